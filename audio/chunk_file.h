@@ -24,7 +24,7 @@ struct ChunkInfo {
 };
 
 class ChunkFile {
-public:
+  public:
     virtual ~ChunkFile() = default;
     // Finds the next top-level RIFF chunk of `chunk.formType` and enters it.
     virtual bool DescendRiff(ChunkInfo& chunk) = 0;

@@ -21,7 +21,7 @@ struct DevicePosition {
 };
 
 class InputDevice {
-public:
+  public:
     virtual ~InputDevice() = default;
     // Opens the system's default input with the given format.
     virtual DeviceResult Open(const WaveFormat& format) = 0;
@@ -39,7 +39,7 @@ public:
 };
 
 class OutputDevice {
-public:
+  public:
     virtual ~OutputDevice() = default;
     // Opens the system's default output with the given format.
     virtual DeviceResult Open(const WaveFormat& format) = 0;
@@ -57,7 +57,7 @@ public:
 };
 
 class DeviceFactory {
-public:
+  public:
     virtual ~DeviceFactory() = default;
     virtual std::unique_ptr<InputDevice> CreateInput() = 0;
     virtual std::unique_ptr<OutputDevice> CreateOutput() = 0;

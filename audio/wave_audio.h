@@ -23,7 +23,7 @@ struct WaveHeader {
 inline constexpr std::uint32_t kPositionError = 0xFFFFFFFFu;
 
 class WaveAudio final {
-public:
+  public:
     WaveAudio(std::uint16_t channels, std::uint32_t samplesPerSec, std::uint16_t bitsPerSample);
     // The same, with devices from the given factory instead of the current one.
     WaveAudio(std::uint16_t channels, std::uint32_t samplesPerSec, std::uint16_t bitsPerSample,
@@ -36,8 +36,7 @@ public:
     bool Reset();
     bool SetFormat(std::uint16_t channels, std::uint32_t samplesPerSec,
                    std::uint16_t bitsPerSample);
-    bool CheckFormat(std::int32_t channels, std::int32_t samplesPerSec,
-                     std::int32_t bitsPerSample);
+    bool CheckFormat(std::int32_t channels, std::int32_t samplesPerSec, std::int32_t bitsPerSample);
     bool IsRecording();
     bool IsPlaying();
     bool IsPaused() const;
@@ -72,7 +71,7 @@ public:
     int CopyBytes(std::uint8_t* destination, int count) const;
     void SetBytes(const std::uint8_t* source, int count);
 
-private:
+  private:
     bool OpenInput();
     bool CloseInput();
     bool PollRecording();
@@ -81,7 +80,7 @@ private:
     bool CloseOutput();
     bool PollPlaying();
     std::uint32_t GetOutputPosition();
-    void MuLawToPcm16();
+    bool MuLawToPcm16();
     // Replaces the sample buffer with `size` bytes (contents uninitialised); false when the
     // memory cannot be had, leaving an empty buffer.
     bool ReplaceBuffer(std::int32_t size);

@@ -1,0 +1,186 @@
+// Capture from the default input device into one buffer, found finished by polling.
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+#include "byte_buffer.h"
+#include "error_texts.h"
+#include "wave_audio.h"
+
+namespace tavrel {
+namespace {
+
+// The capture length for a duration, or false when it gives no usable length.
+bool CaptureLength(std::uint32_t bytesPerSec, double seconds, std::uint32_t& length) {
+    if (!std::isfinite(seconds) || seconds <= 0.0) {
+        return false;
+    }
+    const double bytes = std::trunc(static_cast<double>(bytesPerSec) * seconds);
+    if (!(bytes <= static_cast<double>(std::numeric_limits<std::int32_t>::max()))) {
+        return false;
+    }
+    length = static_cast<std::uint32_t>(bytes);
+    return true;
+}
+
+}  // namespace
+
+bool WaveAudio::OpenInput() {
+    if (m_bInOpen) {
+        return true;
+    }
+    auto device = m_devices->CreateInput();
+    const DeviceResult result = device->Open(m_format);
+    if (result != kDeviceOk) {
+        SetError(result, kSourceInput);
+        return false;
+    }
+    m_hWaveIn = std::move(device);
+    m_bInOpen = true;
+    return true;
+}
+
+bool WaveAudio::StartRecording(double seconds) {
+    std::uint32_t length = 0;
+    if (!CaptureLength(m_format.nAvgBytesPerSec, seconds, length)) {
+        SetError(kErrUnspecified, kSourceEngine);
+        return false;
+    }
+    if (!PollRecording()) {
+        return false;
+    }
+    if (m_bRecording) {
+        SetError(kErrDeviceInUse, kSourceEngine);
+        return false;
+    }
+    if (!OpenInput()) {
+        return false;
+    }
+    m_inHeader.data.reset();
+    m_inHeader.bufferLength = 0;
+    auto buffer = AllocateBytes(length);
+    if (!buffer) {
+        SetError(kErrUnspecified, kSourceEngine);
+        return false;
+    }
+    std::memset(buffer.get(), 0, length);
+    m_inHeader.data = std::move(buffer);
+    m_inHeader.bufferLength = length;
+
+    DeviceResult result = m_hWaveIn->Prepare(m_inHeader.data.get(), m_inHeader.bufferLength);
+    if (result == kDeviceOk) {
+        result = m_hWaveIn->AddBuffer();
+    }
+    if (result == kDeviceOk) {
+        result = m_hWaveIn->Start();
+    }
+    if (result != kDeviceOk) {
+        SetError(result, kSourceInput);
+        return false;
+    }
+    m_bRecording = true;
+    return true;
+}
+
+std::uint32_t WaveAudio::GetInputPosition() {
+    if (!m_bRecording) {
+        return 0;
+    }
+    DevicePosition position;
+    const DeviceResult result = m_hWaveIn->GetPosition(position);
+    if (result != kDeviceOk) {
+        SetError(result, kSourceInput);
+        return kPositionError;
+    }
+    if (!position.inBytes) {
+        SetError(kErrTimeFormat, kSourceEngine);
+        return kPositionError;
+    }
+    return position.bytes;
+}
+
+bool WaveAudio::PollRecording() {
+    if (!m_bRecording) {
+        return true;
+    }
+    const std::uint32_t position = GetInputPosition();
+    if (position == kPositionError) {
+        return false;
+    }
+    if (position < m_inHeader.bufferLength) {
+        return true;
+    }
+    StopRecording();
+    return true;
+}
+
+bool WaveAudio::StopRecording() {
+    if (!m_bRecording) {
+        return true;
+    }
+    const std::uint32_t position = GetInputPosition();
+    if (position == kPositionError) {
+        return false;
+    }
+    const std::uint32_t kept =
+        position < m_inHeader.bufferLength ? position : m_inHeader.bufferLength;
+    if (ReplaceBuffer(static_cast<std::int32_t>(kept))) {
+        std::memcpy(m_pBuffer.get(), m_inHeader.data.get(), kept);
+    }
+    m_bRecording = false;
+
+    DeviceResult result = m_hWaveIn->Reset();
+    if (result == kDeviceOk) {
+        result = m_hWaveIn->Unprepare();
+    }
+    if (result != kDeviceOk) {
+        SetError(result, kSourceInput);
+        return false;
+    }
+    return CloseInput();
+}
+
+bool WaveAudio::CloseInput() {
+    if (!m_bInOpen) {
+        return true;
+    }
+    DeviceResult result = m_hWaveIn->Reset();
+    if (result == kDeviceOk) {
+        result = m_hWaveIn->Close();
+    }
+    if (result != kDeviceOk) {
+        SetError(result, kSourceInput);
+        return false;
+    }
+    m_hWaveIn.reset();
+    m_bInOpen = false;
+    return true;
+}
+
+int WaveAudio::GetSamples(std::int32_t* destination, int count) const {
+    const int available = GetSampleCount();
+    const int n = available < count ? available : count;
+    if (n <= 0 || destination == nullptr || !m_pBuffer) {
+        return 0;
+    }
+    const std::uint8_t* bytes = m_pBuffer.get();
+    switch (m_format.wBitsPerSample) {
+        case 8:
+            for (int i = 0; i < n; ++i) {
+                destination[i] = bytes[i];
+            }
+            return n;
+        case 16:
+            for (int i = 0; i < n; ++i) {
+                const auto low = static_cast<unsigned>(bytes[2 * i]);
+                const auto high = static_cast<unsigned>(bytes[2 * i + 1]);
+                destination[i] =
+                    static_cast<std::int16_t>(static_cast<std::uint16_t>(low | high << 8));
+            }
+            return n;
+        default:
+            return 0;
+    }
+}
+
+}  // namespace tavrel

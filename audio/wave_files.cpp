@@ -1,0 +1,263 @@
+// WAVE (PCM or mu-law) and raw byte files of the sample buffer.
+#include <cstdio>
+#include <cstring>
+#include <limits>
+#include <vector>
+
+#include "byte_buffer.h"
+#include "chunk_file.h"
+#include "error_texts.h"
+#include "mulaw.h"
+#include "wave_audio.h"
+
+namespace tavrel {
+namespace {
+
+constexpr std::uint32_t kWave = FourCC('W', 'A', 'V', 'E');
+constexpr std::uint32_t kFmt = FourCC('f', 'm', 't', ' ');
+constexpr std::uint32_t kData = FourCC('d', 'a', 't', 'a');
+
+WaveFormat MuLawRecord(const WaveFormat& pcm) {
+    WaveFormat format;
+    format.wFormatTag = kFormatMuLaw;
+    format.nChannels = pcm.nChannels;
+    format.nSamplesPerSec = pcm.nSamplesPerSec;
+    format.wBitsPerSample = 8;
+    DeriveBlockFields(format);
+    format.cbSize = 0;
+    return format;
+}
+
+// Closes the file on every return unless released.
+struct FileCloser {
+    ChunkFile* file;
+    ~FileCloser() {
+        if (file != nullptr) {
+            file->Close();
+        }
+    }
+};
+
+}  // namespace
+
+bool WaveAudio::LoadWave(const std::string& path) {
+    auto file = OpenChunkFileForRead(path);
+    if (!file) {
+        SetError(kErrFileOpen, kSourceEngine);
+        return false;
+    }
+    FileCloser closer{file.get()};
+
+    ChunkInfo riff;
+    riff.formType = kWave;
+    if (!file->DescendRiff(riff)) {
+        SetError(kErrChunkRead, kSourceEngine);
+        return false;
+    }
+    ChunkInfo fmt;
+    fmt.id = kFmt;
+    if (!file->DescendChunk(fmt, riff)) {
+        SetError(kErrChunkRead, kSourceEngine);
+        return false;
+    }
+    // Only the record's 18 bytes are taken; a longer format chunk's extra bytes are skipped.
+    const std::uint32_t wanted =
+        fmt.size < kFormatRecordSize ? fmt.size : static_cast<std::uint32_t>(kFormatRecordSize);
+    std::uint8_t image[kFormatRecordSize] = {};
+    const std::int64_t got = file->Read(image, wanted);
+    if (got > 0) {
+        FormatFromBytes(m_format, image, static_cast<std::size_t>(got));
+    }
+    if (got != static_cast<std::int64_t>(wanted)) {
+        SetError(kErrChunkRead, kSourceEngine);
+        return false;
+    }
+    file->Ascend(fmt);
+
+    ChunkInfo data;
+    data.id = kData;
+    if (!file->DescendChunk(data, riff)) {
+        SetError(kErrChunkRead, kSourceEngine);
+        return false;
+    }
+    // A declared size the file cannot hold is refused before anything is allocated.
+    if (data.size == 0 || data.size > file->BytesLeft() ||
+        data.size > static_cast<std::uint32_t>(std::numeric_limits<std::int32_t>::max())) {
+        SetError(kErrDataRead, kSourceEngine);
+        return false;
+    }
+    const auto size = static_cast<std::int32_t>(data.size);
+    auto bytes = AllocateBytes(data.size);
+    if (!bytes) {
+        SetError(kErrDataRead, kSourceEngine);
+        return false;
+    }
+    const std::int64_t read = file->Read(bytes.get(), data.size);
+    m_pBuffer = std::move(bytes);
+    m_nBufferSize = size;
+    if (read != size) {
+        SetError(kErrDataRead, kSourceEngine);
+        return false;
+    }
+    closer.file = nullptr;
+    file->Close();
+
+    if (m_format.wFormatTag == kFormatMuLaw && !MuLawToPcm16()) {
+        SetError(kErrDataRead, kSourceEngine);
+        return false;
+    }
+    return true;
+}
+
+bool WaveAudio::MuLawToPcm16() {
+    const std::size_t n = static_cast<std::size_t>(m_nBufferSize);
+    if (n > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max() / 2)) {
+        return false;
+    }
+    auto expanded = AllocateBytes(2 * n);
+    if (!expanded) {
+        return false;
+    }
+    for (std::size_t i = 0; i < n; ++i) {
+        const auto bits = static_cast<std::uint16_t>(MuLawToLinear(m_pBuffer[i]));
+        expanded[2 * i] = static_cast<std::uint8_t>(bits & 0xFF);
+        expanded[2 * i + 1] = static_cast<std::uint8_t>(bits >> 8);
+    }
+    m_pBuffer = std::move(expanded);
+    m_nBufferSize = static_cast<std::int32_t>(2 * n);
+    m_format.wFormatTag = kFormatPcm;
+    m_format.wBitsPerSample = 16;
+    DeriveBlockFields(m_format);
+    return true;
+}
+
+bool WaveAudio::SaveWave(const std::string& path, bool muLaw) {
+    if (muLaw && m_format.wBitsPerSample != 16) {
+        SetError(kErrFormatMismatch, kSourceEngine);
+        return false;
+    }
+    auto file = CreateChunkFile(path);
+    if (!file) {
+        SetError(kErrFileOpen, kSourceEngine);
+        return false;
+    }
+    FileCloser closer{file.get()};
+    const auto chunkWriteFailed = [this] {
+        SetError(kErrChunkWrite, kSourceEngine);
+        return false;
+    };
+
+    ChunkInfo riff;
+    riff.formType = kWave;
+    if (!file->CreateChunk(riff, true)) {
+        return chunkWriteFailed();
+    }
+    ChunkInfo fmt;
+    fmt.id = kFmt;
+    fmt.size = kFormatRecordSize;
+    if (!file->CreateChunk(fmt, false)) {
+        return chunkWriteFailed();
+    }
+    const FormatBytes image = FormatToBytes(muLaw ? MuLawRecord(m_format) : m_format);
+    if (file->Write(image.data(), static_cast<std::uint32_t>(image.size())) !=
+        static_cast<std::int64_t>(image.size())) {
+        return chunkWriteFailed();
+    }
+    if (!file->Ascend(fmt)) {
+        return chunkWriteFailed();
+    }
+    ChunkInfo data;
+    data.id = kData;
+    data.size = static_cast<std::uint32_t>(m_nBufferSize);
+    if (!file->CreateChunk(data, false)) {
+        return chunkWriteFailed();
+    }
+
+    std::int64_t expected = m_nBufferSize;
+    std::int64_t written = 0;
+    if (muLaw) {
+        const std::size_t n = static_cast<std::size_t>(m_nBufferSize / 2);
+        std::vector<std::uint8_t> encoded(n);
+        for (std::size_t i = 0; i < n; ++i) {
+            const auto bits =
+                static_cast<std::uint16_t>(m_pBuffer[2 * i] | m_pBuffer[2 * i + 1] << 8);
+            encoded[i] = LinearToMuLaw(static_cast<std::int16_t>(bits));
+        }
+        expected = static_cast<std::int64_t>(n);
+        written = file->Write(encoded.data(), static_cast<std::uint32_t>(n));
+    } else if (m_nBufferSize > 0) {
+        written = file->Write(m_pBuffer.get(), static_cast<std::uint32_t>(m_nBufferSize));
+    }
+    if (written != expected) {
+        SetError(kErrDataWrite, kSourceEngine);
+        return false;
+    }
+    if (!file->Ascend(data) || !file->Ascend(riff)) {
+        return chunkWriteFailed();
+    }
+    closer.file = nullptr;
+    if (!file->Close()) {
+        SetError(kErrFileClose, kSourceEngine);
+        return false;
+    }
+    return true;
+}
+
+bool WaveAudio::LoadRaw(const std::string& path) {
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr) {
+        SetError(kErrFileOpen, kSourceEngine);
+        return false;
+    }
+    std::vector<std::uint8_t> bytes;
+    std::uint8_t block[65536];
+    for (;;) {
+        const std::size_t got = std::fread(block, 1, sizeof block, file);
+        bytes.insert(bytes.end(), block, block + got);
+        if (got < sizeof block ||
+            bytes.size() > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max())) {
+            break;
+        }
+    }
+    std::fclose(file);
+    const std::size_t limit = static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max());
+    if (bytes.size() > limit) {
+        bytes.resize(limit);
+    }
+    SetBytes(bytes.data(), static_cast<int>(bytes.size()));
+    return true;
+}
+
+bool WaveAudio::SaveRaw(const std::string& path) {
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (file == nullptr) {
+        SetError(kErrFileOpen, kSourceEngine);
+        return false;
+    }
+    if (m_nBufferSize > 0) {
+        std::fwrite(m_pBuffer.get(), 1, static_cast<std::size_t>(m_nBufferSize), file);
+    }
+    std::fclose(file);
+    return true;
+}
+
+int WaveAudio::CopyBytes(std::uint8_t* destination, int count) const {
+    const int n = count < m_nBufferSize ? count : m_nBufferSize;
+    if (n <= 0 || destination == nullptr) {
+        return 0;
+    }
+    std::memcpy(destination, m_pBuffer.get(), static_cast<std::size_t>(n));
+    return n;
+}
+
+void WaveAudio::SetBytes(const std::uint8_t* source, int count) {
+    const int n = source != nullptr && count > 0 ? count : 0;
+    if (!ReplaceBuffer(n)) {
+        return;
+    }
+    if (n > 0) {
+        std::memcpy(m_pBuffer.get(), source, static_cast<std::size_t>(n));
+    }
+}
+
+}  // namespace tavrel

@@ -1,0 +1,155 @@
+#include <gtest/gtest.h>
+
+#include "scripted_device.h"
+#include "wave_audio.h"
+
+namespace tavrel {
+namespace {
+
+using Calls = std::vector<std::string>;
+
+class Playback : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        const std::int32_t samples[] = {100, -100, 200, -200};
+        wave.SetSamples(samples, 4);
+    }
+    testing::ScopedScriptedDevices devices;
+    testing::DeviceScript& script = devices.script();
+    WaveAudio wave{1, 32000, 16};
+};
+
+TEST_F(Playback, PlayHandsACopyToTheDevice) {
+    ASSERT_TRUE(wave.Play());
+    EXPECT_EQ(script.calls, (Calls{"out.Open", "out.Prepare", "out.Write"}));
+    ASSERT_EQ(script.outputLength, 8u);
+    EXPECT_NE(script.outputBuffer, wave.GetBuffer());
+    EXPECT_EQ(script.outputBuffer[0], 100);
+    EXPECT_TRUE(wave.IsPlaying());
+    EXPECT_FALSE(wave.IsPaused());
+
+    // Replacing the sample buffer does not disturb the copy being played.
+    const std::int32_t other[] = {1};
+    wave.SetSamples(other, 1);
+    EXPECT_EQ(script.outputBuffer[0], 100);
+}
+
+TEST_F(Playback, EndIsFoundByThePoll) {
+    ASSERT_TRUE(wave.Play());
+    script.outputPosition = 7;
+    EXPECT_TRUE(wave.IsPlaying());
+    script.outputPosition = 8;
+    EXPECT_FALSE(wave.IsPlaying());
+    EXPECT_EQ(script.openOutputs, 0);
+    EXPECT_EQ(script.Count("out.Reset"), 1);
+    EXPECT_EQ(script.Count("out.Unprepare"), 1);
+    EXPECT_EQ(script.Count("out.Close"), 1);
+}
+
+TEST_F(Playback, EmptyBufferEndsAtTheFirstPoll) {
+    wave.SetSamples(nullptr, 0);
+    ASSERT_TRUE(wave.Play());
+    EXPECT_EQ(script.outputLength, 0u);
+    EXPECT_FALSE(wave.IsPlaying());
+}
+
+TEST_F(Playback, PauseAndResumeCallTheDeviceOnlyWhenNeeded) {
+    ASSERT_TRUE(wave.Play());
+    EXPECT_TRUE(wave.Resume()) << "not paused: nothing to do";
+    EXPECT_EQ(script.Count("out.Restart"), 0);
+    EXPECT_TRUE(wave.Pause());
+    EXPECT_TRUE(wave.Pause());
+    EXPECT_EQ(script.Count("out.Pause"), 1);
+    EXPECT_TRUE(wave.IsPaused());
+    EXPECT_TRUE(wave.IsPlaying()) << "a paused playback still plays";
+    EXPECT_FALSE(wave.Play());
+    EXPECT_EQ(wave.GetErrorText(), "Device required in use.");
+    EXPECT_TRUE(wave.Resume());
+    EXPECT_EQ(script.Count("out.Restart"), 1);
+    EXPECT_FALSE(wave.IsPaused());
+}
+
+TEST_F(Playback, PlayWhilePlayingIsRefused) {
+    ASSERT_TRUE(wave.Play());
+    EXPECT_FALSE(wave.Play());
+    EXPECT_EQ(wave.GetErrorText(), "Device required in use.");
+    EXPECT_EQ(script.Count("out.Open"), 1);
+    EXPECT_EQ(script.Count("out.Write"), 1);
+}
+
+TEST_F(Playback, StopPlayingEndsAndClosesAndIsIdempotent) {
+    EXPECT_TRUE(wave.StopPlaying());
+    EXPECT_TRUE(script.calls.empty());
+    ASSERT_TRUE(wave.Play());
+    ASSERT_TRUE(wave.Pause());
+    EXPECT_TRUE(wave.StopPlaying());
+    EXPECT_FALSE(wave.IsPlaying());
+    EXPECT_FALSE(wave.IsPaused());
+    EXPECT_EQ(script.openOutputs, 0);
+}
+
+TEST_F(Playback, DeviceFailuresAtEachStep) {
+    struct Case {
+        const char* step;
+        bool outputStaysOpen;
+    };
+    for (const Case& c :
+         {Case{"out.Open", false}, Case{"out.Prepare", true}, Case{"out.Write", true}}) {
+        ASSERT_TRUE(wave.Reset());
+        script.failures = {{c.step, 3}};
+        EXPECT_FALSE(wave.Play()) << c.step;
+        EXPECT_EQ(wave.GetErrorText(), "output error 3") << c.step;
+        EXPECT_FALSE(wave.IsPlaying()) << c.step;
+        EXPECT_EQ(script.openOutputs, c.outputStaysOpen ? 1 : 0) << c.step;
+    }
+    script.failures.clear();
+    script.calls.clear();
+    ASSERT_TRUE(wave.Play());
+    EXPECT_EQ(script.calls, (Calls{"out.Prepare", "out.Write"})) << "the open device is reused";
+
+    script.failures = {{"out.Pause", 5}};
+    EXPECT_FALSE(wave.Pause());
+    EXPECT_FALSE(wave.IsPaused());
+    script.failures = {};
+    ASSERT_TRUE(wave.Pause());
+    script.failures = {{"out.Restart", 5}};
+    EXPECT_FALSE(wave.Resume());
+    EXPECT_TRUE(wave.IsPaused());
+}
+
+TEST_F(Playback, FailingStopIsRetriedByLaterPolls) {
+    ASSERT_TRUE(wave.Play());
+    script.failures = {{"out.Unprepare", 8}};
+    EXPECT_FALSE(wave.StopPlaying());
+    EXPECT_TRUE(wave.IsPlaying());
+    script.outputPosition = 8;
+    EXPECT_TRUE(wave.IsPlaying()) << "the poll's stop fails again";
+    EXPECT_EQ(wave.GetErrorText(), "output error 8");
+    script.failures = {{"out.Close", 2}};
+    EXPECT_FALSE(wave.IsPlaying()) << "stopped, though the close failed";
+    EXPECT_EQ(script.openOutputs, 1);
+    script.failures.clear();
+    ASSERT_TRUE(wave.Reset());
+    EXPECT_EQ(script.openOutputs, 0);
+}
+
+TEST_F(Playback, UnreadablePositionKeepsPlaying) {
+    ASSERT_TRUE(wave.Play());
+    script.failures = {{"out.GetPosition", 12}};
+    EXPECT_TRUE(wave.IsPlaying());
+    EXPECT_EQ(wave.GetErrorText(), "output error 12");
+    EXPECT_FALSE(wave.Play());
+    script.failures.clear();
+    script.outputInBytes = false;
+    EXPECT_TRUE(wave.IsPlaying());
+    EXPECT_EQ(wave.GetErrorText(), "MMTIME required time format not supported.");
+}
+
+TEST_F(Playback, PauseWithoutAnOpenDeviceFails) {
+    EXPECT_FALSE(wave.Pause());
+    EXPECT_FALSE(wave.IsPaused());
+    EXPECT_TRUE(script.calls.empty());
+}
+
+}  // namespace
+}  // namespace tavrel
