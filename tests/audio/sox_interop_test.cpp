@@ -8,6 +8,7 @@
 #include <iterator>
 #include <vector>
 
+#include "file_bytes.h"
 #include "scripted_device.h"
 #include "temp_dir.h"
 #include "wave_audio.h"
@@ -15,12 +16,7 @@
 namespace tavrel {
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
-
-Bytes ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), {});
-}
+using testing::Bytes;
 
 void RunShell(const std::string& command) {
     ASSERT_EQ(std::system((command + " 2>/dev/null").c_str()), 0) << command;
@@ -48,9 +44,9 @@ std::string Quote(const std::string& path) {
 // sox's own decoding of a file to raw samples of the given encoding.
 Bytes SoxDecode(const std::string& file, const std::string& encoding, int bits,
                 const std::string& raw) {
-    RunShell("sox " + Quote(file) + " -t raw -e " + encoding + " -b " + std::to_string(bits) + " -L " +
-        Quote(raw));
-    return ReadFile(raw);
+    RunShell("sox " + Quote(file) + " -t raw -e " + encoding + " -b " + std::to_string(bits) +
+             " -L " + Quote(raw));
+    return testing::ReadFileBytes(raw);
 }
 
 class SoxInterop : public ::testing::Test {
@@ -77,7 +73,7 @@ TEST_F(SoxInterop, FilesSoxWritesLoadWithItsSamples) {
     for (const Case& c : cases) {
         const std::string file = dir.File(std::string(c.name) + ".wav");
         RunShell(std::string("sox -n ") + c.soxOptions + " " + Quote(file) +
-            " synth 0.05 sine 440 gain -3");
+                 " synth 0.05 sine 440 gain -3");
         WaveAudio wave(1, 32000, 16);
         ASSERT_TRUE(wave.LoadWave(file)) << c.name << ": " << wave.GetErrorText();
         EXPECT_EQ(wave.GetFormat().wFormatTag, c.tag) << c.name;
@@ -94,22 +90,18 @@ TEST_F(SoxInterop, ChunkBeforeDataIsSkipped) {
     const std::string plain = dir.File("plain.wav");
     RunShell("sox -n -r 32000 -c 1 -b 16 " + Quote(plain) + " synth 0.02 sine 1000");
     // Insert an odd-sized chunk (with its pad byte) right before "data".
-    Bytes file = ReadFile(plain);
+    Bytes file = testing::ReadFileBytes(plain);
     std::size_t data = 12;
     while (data + 8 <= file.size() &&
            std::string(file.begin() + static_cast<long>(data),
                        file.begin() + static_cast<long>(data) + 4) != "data") {
-        const std::uint32_t size = file[data + 4] | file[data + 5] << 8 | file[data + 6] << 16 |
-                                   static_cast<std::uint32_t>(file[data + 7]) << 24;
+        const std::uint32_t size = testing::Le32At(file, data + 4);
         data += 8 + size + (size & 1);
     }
     ASSERT_LT(data, file.size());
     const Bytes extra{'n', 'o', 't', 'e', 3, 0, 0, 0, 'a', 'b', 'c', 0};
     file.insert(file.begin() + static_cast<long>(data), extra.begin(), extra.end());
-    const std::uint32_t riff = static_cast<std::uint32_t>(file.size() - 8);
-    for (int i = 0; i < 4; ++i) {
-        file[4 + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(riff >> (8 * i));
-    }
+    testing::PutLe32At(file, 4, static_cast<std::uint32_t>(file.size() - 8));
     const std::string withChunk = dir.File("chunk.wav");
     std::ofstream(withChunk, std::ios::binary)
         .write(reinterpret_cast<const char*>(file.data()),

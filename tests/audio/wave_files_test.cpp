@@ -1,10 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <vector>
 
+#include "file_bytes.h"
 #include "mulaw.h"
 #include "scripted_device.h"
 #include "temp_dir.h"
@@ -13,18 +12,10 @@
 namespace tavrel {
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
-
-Bytes ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), {});
-}
-
-void WriteFile(const std::string& path, const Bytes& bytes) {
-    std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()),
-              static_cast<std::streamsize>(bytes.size()));
-}
+using testing::Bytes;
+using testing::Le32At;
+using testing::ReadFileBytes;
+using testing::WriteFileBytes;
 
 void Put(Bytes& out, const char* fourcc) {
     out.insert(out.end(), fourcc, fourcc + 4);
@@ -37,10 +28,6 @@ void Put32(Bytes& out, std::uint32_t v) {
     Put16(out, v & 0xFFFF);
     Put16(out, v >> 16);
 }
-std::uint32_t Le32(const Bytes& b, std::size_t at) {
-    return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | static_cast<std::uint32_t>(b[at + 3]) << 24;
-}
-
 // A WAVE image: RIFF header, the given chunks, RIFF size fixed.
 struct Chunk {
     const char* id;
@@ -62,10 +49,7 @@ Bytes Riff(const std::vector<Chunk>& chunks) {
             out.push_back(0);
         }
     }
-    const auto size = static_cast<std::uint32_t>(out.size() - 8);
-    for (int i = 0; i < 4; ++i) {
-        out[4 + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(size >> (8 * i));
-    }
+    testing::PutLe32At(out, 4, static_cast<std::uint32_t>(out.size() - 8));
     return out;
 }
 
@@ -107,7 +91,7 @@ TEST_F(WaveFiles, PcmLayout) {
     Put(expected, "data");
     Put32(expected, 6);
     expected.insert(expected.end(), sixBytes.begin(), sixBytes.end());
-    EXPECT_EQ(ReadFile(path), expected);
+    EXPECT_EQ(ReadFileBytes(path), expected);
     EXPECT_EQ(expected.size(), 52u);
 }
 
@@ -115,12 +99,12 @@ TEST_F(WaveFiles, MuLawLayoutWithPadByte) {
     wave.SetBytes(sixBytes.data(), 6);
     const std::string path = dir.File("ulaw.wav");
     ASSERT_TRUE(wave.SaveWave(path, true));
-    const Bytes file = ReadFile(path);
+    const Bytes file = ReadFileBytes(path);
     ASSERT_EQ(file.size(), 50u);
-    EXPECT_EQ(Le32(file, 4), 42u);
+    EXPECT_EQ(Le32At(file, 4), 42u);
     const Bytes format(file.begin() + 20, file.begin() + 38);
     EXPECT_EQ(format, PcmFormat(7, 1, 32000, 8));
-    EXPECT_EQ(Le32(file, 42), 3u);
+    EXPECT_EQ(Le32At(file, 42), 3u);
     EXPECT_EQ(file[46], LinearToMuLaw(1));
     EXPECT_EQ(file[47], LinearToMuLaw(32767));
     EXPECT_EQ(file[48], LinearToMuLaw(-32768));
@@ -166,7 +150,7 @@ TEST_F(WaveFiles, FormatChunksShorterAndLongerThanTheRecord) {
     // 16-byte PCM format: cbSize keeps its former value.
     Bytes data{1, 0, 2, 0};
     const std::string shortFmt = dir.File("short.wav");
-    WriteFile(shortFmt, Riff({{"fmt ", PcmFormat(1, 2, 8000, 16, false)}, {"data", data}}));
+    WriteFileBytes(shortFmt, Riff({{"fmt ", PcmFormat(1, 2, 8000, 16, false)}, {"data", data}}));
     ASSERT_TRUE(wave.LoadWave(shortFmt));
     EXPECT_EQ(wave.GetChannels(), 2);
     EXPECT_EQ(wave.GetSamplesPerSec(), 8000u);
@@ -177,7 +161,7 @@ TEST_F(WaveFiles, FormatChunksShorterAndLongerThanTheRecord) {
     Put16(extensible, 22);
     extensible.resize(40, 0xAB);
     const std::string longFmt = dir.File("long.wav");
-    WriteFile(longFmt, Riff({{"fmt ", extensible}, {"LIST", {1, 2, 3}}, {"data", data}}));
+    WriteFileBytes(longFmt, Riff({{"fmt ", extensible}, {"LIST", {1, 2, 3}}, {"data", data}}));
     ASSERT_TRUE(wave.LoadWave(longFmt));
     EXPECT_EQ(wave.GetFormat().wFormatTag, 0xFFFE);
     EXPECT_EQ(wave.GetFormat().cbSize, 22);
@@ -211,7 +195,7 @@ TEST_F(WaveFiles, MalformedFilesFailWithTheirCodes) {
     };
     for (const Case& c : cases) {
         const std::string path = dir.File("bad.wav");
-        WriteFile(path, c.image);
+        WriteFileBytes(path, c.image);
         wave.SetBytes(sixBytes.data(), 6);
         EXPECT_FALSE(wave.LoadWave(path)) << c.name;
         EXPECT_EQ(wave.GetErrorText(), c.error) << c.name;
@@ -225,10 +209,11 @@ TEST_F(WaveFiles, EveryTruncationOfAValidFileFails) {
     wave.SetBytes(sixBytes.data(), 6);
     const std::string good = dir.File("good.wav");
     ASSERT_TRUE(wave.SaveWave(good, false));
-    const Bytes whole = ReadFile(good);
+    const Bytes whole = ReadFileBytes(good);
     const std::string path = dir.File("cut.wav");
     for (std::size_t length = 0; length < whole.size(); ++length) {
-        WriteFile(path, Bytes(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(length)));
+        WriteFileBytes(path,
+                       Bytes(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(length)));
         WaveAudio reader(1, 32000, 16);
         EXPECT_FALSE(reader.LoadWave(path)) << length;
         const std::string error = reader.GetErrorText();
@@ -254,7 +239,7 @@ TEST_F(WaveFiles, RawFiles) {
     const Bytes bytes{0, 1, 2, 0x0D, 0x0A, 0x1A, 0xFF};  // no text translation
     wave.SetBytes(bytes.data(), static_cast<int>(bytes.size()));
     ASSERT_TRUE(wave.SaveRaw(path));
-    EXPECT_EQ(ReadFile(path), bytes);
+    EXPECT_EQ(ReadFileBytes(path), bytes);
     WaveAudio other(1, 8000, 8);
     ASSERT_TRUE(other.LoadRaw(path));
     EXPECT_EQ(other.GetBufferSize(), 7);
@@ -262,11 +247,11 @@ TEST_F(WaveFiles, RawFiles) {
     EXPECT_EQ(Bytes(other.GetBuffer(), other.GetBuffer() + 7), bytes);
 
     const std::string empty = dir.File("empty.raw");
-    WriteFile(empty, {});
+    WriteFileBytes(empty, {});
     ASSERT_TRUE(other.LoadRaw(empty));
     EXPECT_EQ(other.GetBufferSize(), 0);
     ASSERT_TRUE(other.SaveRaw(path));
-    EXPECT_TRUE(ReadFile(path).empty());
+    EXPECT_TRUE(ReadFileBytes(path).empty());
 }
 
 TEST_F(WaveFiles, CopyAndSetBytes) {
