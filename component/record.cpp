@@ -1,0 +1,151 @@
+#include "record.h"
+
+#include <new>
+
+#include "key_conversion.h"
+
+namespace tavrel {
+namespace {
+
+// Commands report nothing: a failed allocation ends the command, leaving the store as it was.
+template <typename Command>
+HRESULT Quietly(Command command) noexcept {
+    try {
+        command();
+    } catch (...) {
+    }
+    return S_OK;
+}
+
+}  // namespace
+
+CRecord::CRecord() : m_pWave(std::make_unique<WaveAudio>(1, 32000, 16)), m_dMaxSeconds(30.0) {}
+
+CRecord::~CRecord() {
+    m_pWave->StopRecording();
+    m_pWave->StopPlaying();
+    m_clips.clear();
+    m_pWave.reset();
+}
+
+Clip* CRecord::FindClip(const std::string& key) const {
+    for (const auto& clip : m_clips) {
+        if (clip->key == key) {
+            return clip.get();
+        }
+    }
+    return nullptr;
+}
+
+bool CRecord::EngineBusy() {
+    return m_pWave->IsRecording() || m_pWave->IsPlaying() || m_pWave->IsPaused();
+}
+
+HRESULT CRecord::StartRecord(BSTR key) {
+    return Quietly([&] {
+        if (EngineBusy()) {
+            return;
+        }
+        m_strCurrentKey = NarrowFromBstr(key);
+        // Whatever waited for StopRecord is discarded by the new start (or by the empty key).
+        DropWaitingCapture();
+        if (m_strCurrentKey.empty()) {
+            return;
+        }
+        m_pWave->Reset();
+        m_pWave->StartRecording(m_dMaxSeconds);
+    });
+}
+
+HRESULT CRecord::StopRecord() {
+    return Quietly([&] {
+        if (m_strCurrentKey.empty()) {
+            return;
+        }
+        m_pWave->StopRecording();
+        std::unique_ptr<std::int32_t[]> samples;
+        std::int32_t count = 0;
+        if (m_bCaptureKeptAside) {
+            count = static_cast<std::int32_t>(m_waitingCapture.size());
+            samples = std::make_unique<std::int32_t[]>(m_waitingCapture.size());
+            std::copy(m_waitingCapture.begin(), m_waitingCapture.end(), samples.get());
+        } else {
+            const int n = m_pWave->GetSampleCount();
+            count = n;
+            samples = std::make_unique<std::int32_t[]>(static_cast<std::size_t>(n));
+            m_pWave->GetSamples(samples.get(), n);
+        }
+        if (Clip* clip = FindClip(m_strCurrentKey)) {
+            clip->samples = std::move(samples);
+            clip->count = count;
+        } else {
+            auto added = std::make_unique<Clip>();
+            added->key = m_strCurrentKey;
+            added->samples = std::move(samples);
+            added->count = count;
+            m_clips.push_back(std::move(added));
+        }
+        DropWaitingCapture();
+        m_strLastKey = m_strCurrentKey;
+        m_strCurrentKey.clear();
+    });
+}
+
+HRESULT CRecord::PlayRecord(BSTR key) {
+    return Quietly([&] {
+        if (EngineBusy()) {
+            return;
+        }
+        const Clip* clip = FindClip(NarrowFromBstr(key));
+        if (clip == nullptr) {
+            return;
+        }
+        if (!m_strCurrentKey.empty()) {
+            KeepWaitingCaptureAside();
+        }
+        m_pWave->SetSamples(clip->samples.get(), clip->count);
+        m_pWave->Play();
+    });
+}
+
+HRESULT CRecord::PausePlay() {
+    return Quietly([&] {
+        if (m_pWave->IsPlaying()) {
+            m_pWave->Pause();
+        }
+    });
+}
+
+HRESULT CRecord::StopPlay() {
+    return Quietly([&] {
+        if (m_pWave->IsPlaying() || m_pWave->IsPaused()) {
+            m_pWave->StopPlaying();
+        }
+    });
+}
+
+HRESULT CRecord::ResumePlay() {
+    return Quietly([&] {
+        if (m_pWave->IsPaused()) {
+            m_pWave->Resume();
+        }
+    });
+}
+
+void CRecord::KeepWaitingCaptureAside() {
+    if (m_bCaptureKeptAside) {
+        return;  // the engine's buffer already holds an earlier played clip
+    }
+    const int n = m_pWave->GetSampleCount();
+    m_waitingCapture.resize(static_cast<std::size_t>(n));
+    m_pWave->GetSamples(m_waitingCapture.data(), n);
+    m_bCaptureKeptAside = true;
+}
+
+void CRecord::DropWaitingCapture() {
+    m_waitingCapture.clear();
+    m_waitingCapture.shrink_to_fit();
+    m_bCaptureKeptAside = false;
+}
+
+}  // namespace tavrel
