@@ -81,6 +81,9 @@ class WaveAudio final {
     bool PollPlaying();
     std::uint32_t GetOutputPosition();
     bool MuLawToPcm16();
+    // The device's byte position, or kPositionError with the reason in the error text.
+    template <typename Device>
+    std::uint32_t QueryPosition(Device& device, int source);
     // Replaces the sample buffer with `size` bytes (contents uninitialised); false when the
     // memory cannot be had, leaving an empty buffer.
     bool ReplaceBuffer(std::int32_t size);

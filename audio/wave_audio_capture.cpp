@@ -86,17 +86,7 @@ std::uint32_t WaveAudio::GetInputPosition() {
     if (!m_bRecording) {
         return 0;
     }
-    DevicePosition position;
-    const DeviceResult result = m_hWaveIn->GetPosition(position);
-    if (result != kDeviceOk) {
-        SetError(result, kSourceInput);
-        return kPositionError;
-    }
-    if (!position.inBytes) {
-        SetError(kErrTimeFormat, kSourceEngine);
-        return kPositionError;
-    }
-    return position.bytes;
+    return QueryPosition(*m_hWaveIn, kSourceInput);
 }
 
 bool WaveAudio::PollRecording() {

@@ -116,6 +116,23 @@ void WaveAudio::SetError(std::uint32_t code, int source) {
     }
 }
 
+template <typename Device>
+std::uint32_t WaveAudio::QueryPosition(Device& device, int source) {
+    DevicePosition position;
+    const DeviceResult result = device.GetPosition(position);
+    if (result != kDeviceOk) {
+        SetError(result, source);
+        return kPositionError;
+    }
+    if (!position.inBytes) {
+        SetError(kErrTimeFormat, kSourceEngine);
+        return kPositionError;
+    }
+    return position.bytes;
+}
+template std::uint32_t WaveAudio::QueryPosition(InputDevice&, int);
+template std::uint32_t WaveAudio::QueryPosition(OutputDevice&, int);
+
 bool WaveAudio::ReplaceBuffer(std::int32_t size) {
     m_pBuffer.reset();
     m_nBufferSize = 0;

@@ -95,17 +95,7 @@ std::uint32_t WaveAudio::GetOutputPosition() {
     if (!m_bPlaying) {
         return 0;
     }
-    DevicePosition position;
-    const DeviceResult result = m_hWaveOut->GetPosition(position);
-    if (result != kDeviceOk) {
-        SetError(result, kSourceOutput);
-        return kPositionError;
-    }
-    if (!position.inBytes) {
-        SetError(kErrTimeFormat, kSourceEngine);
-        return kPositionError;
-    }
-    return position.bytes;
+    return QueryPosition(*m_hWaveOut, kSourceOutput);
 }
 
 bool WaveAudio::PollPlaying() {
