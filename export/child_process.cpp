@@ -18,7 +18,7 @@ namespace tavrel {
 namespace {
 
 class Descriptor final {
-public:
+  public:
     Descriptor() = default;
     explicit Descriptor(int fd) : fd_(fd) {}
     ~Descriptor() { Close(); }
@@ -33,12 +33,12 @@ public:
         }
     }
 
-private:
+  private:
     int fd_ = -1;
 };
 
 class FileActions final {
-public:
+  public:
     FileActions() { ok_ = posix_spawn_file_actions_init(&actions_) == 0; }
     ~FileActions() {
         if (ok_) {
@@ -51,13 +51,13 @@ public:
     bool Ok() const { return ok_; }
     posix_spawn_file_actions_t* Get() { return &actions_; }
 
-private:
+  private:
     posix_spawn_file_actions_t actions_{};
     bool ok_ = false;
 };
 
 class SpawnAttributes final {
-public:
+  public:
     SpawnAttributes() { ok_ = posix_spawnattr_init(&attributes_) == 0; }
     ~SpawnAttributes() {
         if (ok_) {
@@ -70,7 +70,7 @@ public:
     bool Ok() const { return ok_; }
     posix_spawnattr_t* Get() { return &attributes_; }
 
-private:
+  private:
     posix_spawnattr_t attributes_{};
     bool ok_ = false;
 };

@@ -7,10 +7,10 @@
 namespace tavrel {
 
 struct ChildResult {
-    bool started = false;      // false: the program could not be run (not installed, ...)
-    bool exitKnown = false;    // false when the status could not be collected
-    int exitCode = -1;         // the exit code when the program exited normally, else -1
-    std::string output;        // its standard output, at most kMaxChildOutput bytes
+    bool started = false;    // false: the program could not be run (not installed, ...)
+    bool exitKnown = false;  // false when the status could not be collected
+    int exitCode = -1;       // the exit code when the program exited normally, else -1
+    std::string output;      // its standard output, at most kMaxChildOutput bytes
 };
 
 inline constexpr std::size_t kMaxChildOutput = 64 * 1024;

@@ -7,11 +7,12 @@
 
 namespace tavrel {
 
-std::size_t FitNarrowText(std::string_view text, std::size_t maxBytes, NarrowCharLength charLength) {
+std::size_t FitNarrowText(std::string_view text, std::size_t maxBytes,
+                          NarrowCharLength charLength) {
     std::size_t end = 0;
     while (end < text.size()) {
-        const std::size_t length = std::clamp<std::size_t>(charLength(text.substr(end)), 1,
-                                                           text.size() - end);
+        const std::size_t length =
+            std::clamp<std::size_t>(charLength(text.substr(end)), 1, text.size() - end);
         if (length > maxBytes - end) {
             break;
         }

@@ -20,7 +20,7 @@ constexpr char kSourceCodeset[] = "BIG5";
 constexpr char kAsciiCodeset[] = "ANSI_X3.4-1968";
 
 class Converter final {
-public:
+  public:
     explicit Converter(const char* codeset) : handle_(iconv_open(codeset, kSourceCodeset)) {}
     ~Converter() {
         if (IsOpen()) {
@@ -49,12 +49,12 @@ public:
         return std::string(out.data(), outNext);
     }
 
-private:
+  private:
     iconv_t handle_;
 };
 
 class Locale final {
-public:
+  public:
     Locale() : handle_(newlocale(LC_CTYPE_MASK, "", static_cast<locale_t>(nullptr))) {}
     ~Locale() {
         if (handle_ != static_cast<locale_t>(nullptr)) {
@@ -66,11 +66,13 @@ public:
 
     locale_t Get() const { return handle_; }
 
-private:
+  private:
     locale_t handle_;
 };
 
-LocalDialogTexts EnglishTexts() { return {"Save file", "MP3 sound files", "All files"}; }
+LocalDialogTexts EnglishTexts() {
+    return {"Save file", "MP3 sound files", "All files"};
+}
 
 }  // namespace
 

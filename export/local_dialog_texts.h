@@ -21,6 +21,8 @@ LocalDialogTexts ConvertDialogTexts(const char* codeset);
 // read without changing the process's own locale, which belongs to the host.
 std::string UserCodeset();
 
-inline LocalDialogTexts UserDialogTexts() { return ConvertDialogTexts(UserCodeset().c_str()); }
+inline LocalDialogTexts UserDialogTexts() {
+    return ConvertDialogTexts(UserCodeset().c_str());
+}
 
 }  // namespace tavrel

@@ -5,7 +5,9 @@ namespace tavrel {
 
 namespace {
 
-bool IsContinuation(unsigned char byte) { return (byte & 0xC0U) == 0x80U; }
+bool IsContinuation(unsigned char byte) {
+    return (byte & 0xC0U) == 0x80U;
+}
 
 std::size_t SequenceLength(unsigned char lead) {
     if (lead >= 0xC2U && lead <= 0xDFU) {

@@ -14,7 +14,9 @@ SaveDialog& Replacement() {
 
 }  // namespace
 
-SaveDialog SetSaveDialog(SaveDialog dialog) { return std::exchange(Replacement(), std::move(dialog)); }
+SaveDialog SetSaveDialog(SaveDialog dialog) {
+    return std::exchange(Replacement(), std::move(dialog));
+}
 
 bool AskSavePath(FileNameBuffer& fileName) {
     const SaveDialog& replacement = Replacement();

@@ -29,8 +29,8 @@ static_assert(kFilterListBytes.ends_with(std::string_view("\0\0", 2)));
 inline constexpr char kDefaultExtension[] = "mp3";
 inline constexpr std::uint32_t kFilterIndex = 1;  // the first pair, MP3 files
 
-inline constexpr std::uint32_t kOverwritePrompt = 0x2;   // OFN_OVERWRITEPROMPT
-inline constexpr std::uint32_t kPathMustExist = 0x800;   // OFN_PATHMUSTEXIST
+inline constexpr std::uint32_t kOverwritePrompt = 0x2;  // OFN_OVERWRITEPROMPT
+inline constexpr std::uint32_t kPathMustExist = 0x800;  // OFN_PATHMUSTEXIST
 inline constexpr std::uint32_t kFlags = kOverwritePrompt | kPathMustExist;
 static_assert(kFlags == 0x802);
 

@@ -24,7 +24,7 @@ namespace {
 constexpr std::size_t kMaxAnswer = 4096;
 
 class Terminal final {
-public:
+  public:
     Terminal() : fd_(::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC)) {}
     ~Terminal() {
         if (fd_ >= 0) {
@@ -70,7 +70,7 @@ public:
         }
     }
 
-private:
+  private:
     int fd_;
 };
 
@@ -92,7 +92,9 @@ std::string ExpandHome(std::string_view answer) {
     return std::string(answer);
 }
 
-bool IsYes(std::string_view answer) { return answer == "y" || answer == "Y" || answer == "yes"; }
+bool IsYes(std::string_view answer) {
+    return answer == "y" || answer == "Y" || answer == "yes";
+}
 
 bool Exists(const char* path) {
     std::error_code error;
@@ -119,7 +121,8 @@ bool AskSavePathOnTerminal(FileNameBuffer& fileName, const LocalDialogTexts& tex
             return false;
         }
         const std::string_view typed = Trim(*line);
-        const std::string answer = ExpandHome(typed.empty() ? std::string_view(defaultName) : typed);
+        const std::string answer =
+            ExpandHome(typed.empty() ? std::string_view(defaultName) : typed);
         FileNameBuffer candidate{};
         const SavePathVerdict verdict = ApplySavePathRules(answer, candidate);
         if (verdict != SavePathVerdict::kAccepted) {

@@ -39,8 +39,7 @@ TEST(ConvertDialogTexts, GivesTheUsersCharacterSetOrEnglish) {
         const char* codeset;
         const LocalDialogTexts& expected;
     } cases[] = {
-        {"UTF-8", chinese},
-        {"BIG5", big5},
+        {"UTF-8", chinese},           {"BIG5", big5},
         {"ANSI_X3.4-1968", english},  // the "C" locale
         {"ISO-8859-1", english},      // has no Han characters
         {"NO-SUCH-CHARSET", english},

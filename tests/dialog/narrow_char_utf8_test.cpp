@@ -15,13 +15,15 @@ TEST(PlatformNarrowCharLength, ReadsUtf8SequencesAndTreatsMalformedBytesAsSingle
         std::size_t expected;
     } cases[] = {
         {"a", 1},
-        {"\xC3\xA9", 2},              // é
-        {"\xE6\xAA\x94x", 3},         // 檔
-        {"\xF0\x9F\x8E\xB5", 4},      // 🎵
-        {"\xE6\xAA", 1},              // truncated
-        {"\xE6" "a\x94", 1},          // a continuation byte missing
-        {"\x80\x80", 1},              // stray continuation
-        {"\xC0\x80", 1},              // overlong lead
+        {"\xC3\xA9", 2},          // é
+        {"\xE6\xAA\x94x", 3},     // 檔
+        {"\xF0\x9F\x8E\xB5", 4},  // 🎵
+        {"\xE6\xAA", 1},          // truncated
+        {"\xE6"
+         "a\x94",
+         1},              // a continuation byte missing
+        {"\x80\x80", 1},  // stray continuation
+        {"\xC0\x80", 1},  // overlong lead
         {"\xFF\x80", 1},
     };
     for (const auto& c : cases) {

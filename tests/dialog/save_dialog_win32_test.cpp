@@ -32,7 +32,7 @@ BOOL WINAPI FakeGetSaveFileName(LPOPENFILENAMEA record) {
 }
 
 class SaveDialogWin32 : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         call = Call{};
         SetGetSaveFileNameFunction(FakeGetSaveFileName);
@@ -40,7 +40,9 @@ protected:
     void TearDown() override { SetGetSaveFileNameFunction(nullptr); }
 };
 
-std::string Bytes(const char* text, std::size_t length) { return std::string(text, length); }
+std::string Bytes(const char* text, std::size_t length) {
+    return std::string(text, length);
+}
 
 TEST_F(SaveDialogWin32, FillsTheRecordFieldByField) {
     call.chosenPath = "C:\\clips\\take.mp3";
@@ -57,10 +59,9 @@ TEST_F(SaveDialogWin32, FillsTheRecordFieldByField) {
     EXPECT_EQ(r.hwndOwner, nullptr);
     EXPECT_EQ(r.hInstance, nullptr);
     // Four texts and the empty one that closes the list.
-    const std::string filter =
-        "MP3 \xC1\x6E\xAD\xB5\xC0\xC9\xAE\xD7" + std::string(1, '\0') + "*.mp3" +
-        std::string(1, '\0') + "\xA9\xD2\xA6\xB3\xC0\xC9\xAE\xD7" + std::string(1, '\0') + "*.*" +
-        std::string(2, '\0');
+    const std::string filter = "MP3 \xC1\x6E\xAD\xB5\xC0\xC9\xAE\xD7" + std::string(1, '\0') +
+                               "*.mp3" + std::string(1, '\0') + "\xA9\xD2\xA6\xB3\xC0\xC9\xAE\xD7" +
+                               std::string(1, '\0') + "*.*" + std::string(2, '\0');
     ASSERT_NE(r.lpstrFilter, nullptr);
     EXPECT_EQ(Bytes(r.lpstrFilter, filter.size()), filter);
     EXPECT_EQ(r.lpstrCustomFilter, nullptr);
@@ -105,6 +106,26 @@ TEST_F(SaveDialogWin32, ReportsTheAnswer) {
             EXPECT_EQ(std::string(buffer.data()), call.chosenPath);
         }
     }
+}
+
+// On a double-byte ANSI code page (950 on a Traditional Chinese system) the cut of a long default
+// name moves before a character that would be split.
+TEST(SetDefaultNameOnWindows, NeverSplitsADoubleByteCharacterOfTheAnsiCodePage) {
+    CPINFO info{};
+    if (GetCPInfo(CP_ACP, &info) == FALSE || info.MaxCharSize < 2) {
+        GTEST_SKIP() << "ANSI code page " << GetACP() << " has no double-byte characters";
+    }
+    char lead = 0;
+    for (unsigned byte = 0x81; byte <= 0xFE && lead == 0; ++byte) {
+        if (IsDBCSLeadByte(static_cast<BYTE>(byte))) {
+            lead = static_cast<char>(byte);
+        }
+    }
+    ASSERT_NE(lead, 0);
+    const std::string name = std::string(510, 'a') + lead + '\x40' + "b";
+    FileNameBuffer buffer;
+    SetDefaultName(buffer, name);
+    EXPECT_EQ(std::string(buffer.data()), std::string(510, 'a'));
 }
 
 }  // namespace

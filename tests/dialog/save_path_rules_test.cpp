@@ -25,7 +25,7 @@ std::string MakeFolderOfLength(const TempFolder& root, std::size_t length) {
 }
 
 class SavePathRules : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         ASSERT_FALSE(folder_.Path().empty());
         std::filesystem::create_directory(folder_ / "sub");
@@ -37,7 +37,9 @@ TEST_F(SavePathRules, AcceptsOrRefusesAsTheWindowsDialogWould) {
     const std::string dir = folder_.Path();
     // Room for a file name at the end of a long folder: "/" + name.
     const std::string deep = MakeFolderOfLength(folder_, 400);
-    const auto nameOf = [&](std::size_t total) { return deep + "/" + std::string(total - deep.size() - 1, 'f'); };
+    const auto nameOf = [&](std::size_t total) {
+        return deep + "/" + std::string(total - deep.size() - 1, 'f');
+    };
     const struct {
         const char* what;
         std::string answer;
@@ -47,9 +49,10 @@ TEST_F(SavePathRules, AcceptsOrRefusesAsTheWindowsDialogWould) {
         {"no extension", dir + "/take", SavePathVerdict::kAccepted, dir + "/take.mp3"},
         {"mp3 extension", dir + "/take.mp3", SavePathVerdict::kAccepted, dir + "/take.mp3"},
         {"other extension kept", dir + "/take.wav", SavePathVerdict::kAccepted, dir + "/take.wav"},
-        {"dot file has no extension", dir + "/.take", SavePathVerdict::kAccepted, dir + "/.take.mp3"},
-        {"text ends at NUL", dir + std::string("/take\0.wav", 10),
-         SavePathVerdict::kAccepted, dir + "/take.mp3"},
+        {"dot file has no extension", dir + "/.take", SavePathVerdict::kAccepted,
+         dir + "/.take.mp3"},
+        {"text ends at NUL", dir + std::string("/take\0.wav", 10), SavePathVerdict::kAccepted,
+         dir + "/take.mp3"},
         {"511 bytes", nameOf(507) + ".mp3", SavePathVerdict::kAccepted, nameOf(507) + ".mp3"},
         {"511 bytes with the extension added", nameOf(507), SavePathVerdict::kAccepted,
          nameOf(507) + ".mp3"},
@@ -57,11 +60,13 @@ TEST_F(SavePathRules, AcceptsOrRefusesAsTheWindowsDialogWould) {
         {"512 bytes with the extension added", nameOf(508), SavePathVerdict::kTooLong, ""},
         {"600 bytes", nameOf(600), SavePathVerdict::kTooLong, ""},
         {"folder missing", dir + "/none/take.mp3", SavePathVerdict::kFolderMissing, ""},
-        {"folder is a file", folder_.AddFile("file") + "/take.mp3", SavePathVerdict::kFolderMissing, ""},
+        {"folder is a file", folder_.AddFile("file") + "/take.mp3", SavePathVerdict::kFolderMissing,
+         ""},
         {"empty", "", SavePathVerdict::kEmpty, ""},
         {"a folder", dir + "/sub", SavePathVerdict::kIsFolder, ""},
         {"a folder with a slash", dir + "/sub/", SavePathVerdict::kIsFolder, ""},
-        {"a folder once the extension is added", (std::filesystem::create_directory(dir + "/x.mp3"), dir + "/x"),
+        {"a folder once the extension is added",
+         (std::filesystem::create_directory(dir + "/x.mp3"), dir + "/x"),
          SavePathVerdict::kIsFolder, ""},
     };
     for (const auto& c : cases) {
@@ -69,7 +74,8 @@ TEST_F(SavePathRules, AcceptsOrRefusesAsTheWindowsDialogWould) {
         std::copy_n("kept", 5, buffer.begin());
         EXPECT_EQ(ApplySavePathRules(c.answer, buffer), c.verdict) << c.what;
         // A refused answer leaves the buffer alone.
-        EXPECT_EQ(std::string(buffer.data()), c.verdict == SavePathVerdict::kAccepted ? c.path : "kept")
+        EXPECT_EQ(std::string(buffer.data()),
+                  c.verdict == SavePathVerdict::kAccepted ? c.path : "kept")
             << c.what;
     }
 }

@@ -9,7 +9,7 @@
 namespace tavrel::testing {
 
 class ScopedEnv final {
-public:
+  public:
     // A null value removes the variable.
     ScopedEnv(const char* name, const char* value) : name_(name) {
         if (const char* old = getenv(name)) {
@@ -31,7 +31,7 @@ public:
     ScopedEnv(const ScopedEnv&) = delete;
     ScopedEnv& operator=(const ScopedEnv&) = delete;
 
-private:
+  private:
     const char* name_;
     std::optional<std::string> old_;
 };

@@ -11,9 +11,10 @@
 namespace tavrel::testing {
 
 class TempFolder final {
-public:
+  public:
     TempFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "tavrel-dialog-XXXXXX").string();
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "tavrel-dialog-XXXXXX").string();
         if (mkdtemp(pattern.data()) != nullptr) {
             // The real path, as the current folder reports it.
             path_ = std::filesystem::canonical(pattern).string();
@@ -37,7 +38,7 @@ public:
     }
     bool IsEmpty() const { return std::filesystem::is_empty(path_); }
 
-private:
+  private:
     std::string path_;
 };
 

@@ -38,7 +38,7 @@ struct DialogResult {
 
 // Closes a descriptor once.
 class Fd final {
-public:
+  public:
     explicit Fd(int fd = -1) : fd_(fd) {}
     ~Fd() { Reset(); }
     Fd(const Fd&) = delete;
@@ -51,7 +51,7 @@ public:
         fd_ = fd;
     }
 
-private:
+  private:
     int fd_;
 };
 
@@ -75,7 +75,7 @@ bool WaitReadable(int fd, std::chrono::steady_clock::time_point deadline) {
 
 // A child process that runs `body` and reports the dialog's result over a pipe.
 class DialogChild final {
-public:
+  public:
     using Body = std::function<bool(FileNameBuffer&)>;
 
     // With a terminal, the child runs on a new pseudo-terminal as its controlling terminal
@@ -159,7 +159,7 @@ public:
 
     const std::string& Transcript() const { return transcript_; }
 
-private:
+  private:
     pid_t pid_ = -1;
     Fd master_;
     Fd result_;
@@ -212,37 +212,74 @@ DialogChild::Body AskIn(const std::string& folder, const std::string& defaultNam
 TEST(TerminalPrompt, FollowsTheConversation) {
     const std::string longName(600, 'n');
     const Conversation conversations[] = {
-        {"empty answer takes the default", "take.mp3", {},
+        {"empty answer takes the default",
+         "take.mp3",
+         {},
          {{"\xE5\x84\xB2\xE5\xAD\x98\xE6\xAA\x94\xE6\xA1\x88 (MP3 \xE8\x81\xB2\xE9\x9F\xB3"
            "\xE6\xAA\x94\xE6\xA1\x88, *.mp3)",
            ""},
           {"File name [take.mp3]: ", "\n"}},
-         true, "take.mp3"},
+         true,
+         "take.mp3"},
         {"typed name gets the extension", "take.mp3", {}, {{"]: ", "  song \n"}}, true, "song.mp3"},
-        {"no overwrite asks again", "take.mp3", {"take.mp3"},
-         {{"]: ", "\n"}, {"take.mp3 already exists. Overwrite? [y/N] ", "n\n"},
+        {"no overwrite asks again",
+         "take.mp3",
+         {"take.mp3"},
+         {{"]: ", "\n"},
+          {"take.mp3 already exists. Overwrite? [y/N] ", "n\n"},
           {"File name [take.mp3]: ", "other\n"}},
-         true, "other.mp3"},
-        {"overwrite confirmed", "take.mp3", {"take.mp3"},
-         {{"]: ", "\n"}, {"Overwrite? [y/N] ", "y\n"}}, true, "take.mp3"},
-        {"extension added names an existing file", "take.mp3", {"song.mp3"},
-         {{"]: ", "song\n"}, {"song.mp3 already exists. Overwrite? [y/N] ", "\n"},
+         true,
+         "other.mp3"},
+        {"overwrite confirmed",
+         "take.mp3",
+         {"take.mp3"},
+         {{"]: ", "\n"}, {"Overwrite? [y/N] ", "y\n"}},
+         true,
+         "take.mp3"},
+        {"extension added names an existing file",
+         "take.mp3",
+         {"song.mp3"},
+         {{"]: ", "song\n"},
+          {"song.mp3 already exists. Overwrite? [y/N] ", "\n"},
           {"File name [", "\x04"}},
-         false, ""},
+         false,
+         ""},
         {"end of input cancels", "take.mp3", {}, {{"]: ", "\x04"}}, false, ""},
-        {"end of input at the overwrite question cancels", "take.mp3", {"take.mp3"},
-         {{"]: ", "\n"}, {"[y/N] ", "\x04"}}, false, ""},
-        {"missing folder asks again", "take.mp3", {},
-         {{"]: ", "none/take\n"}, {"The folder does not exist.", ""}, {"File name [take.mp3]: ", "\n"}},
-         true, "take.mp3"},
-        {"a 600-byte default is proposed cut and refused as too long", longName, {},
-         {{"File name [" + longName.substr(0, 511) + "]: ", "\n"}, {"too long", ""},
+        {"end of input at the overwrite question cancels",
+         "take.mp3",
+         {"take.mp3"},
+         {{"]: ", "\n"}, {"[y/N] ", "\x04"}},
+         false,
+         ""},
+        {"missing folder asks again",
+         "take.mp3",
+         {},
+         {{"]: ", "none/take\n"},
+          {"The folder does not exist.", ""},
+          {"File name [take.mp3]: ", "\n"}},
+         true,
+         "take.mp3"},
+        {"a 600-byte default is proposed cut and refused as too long",
+         longName,
+         {},
+         {{"File name [" + longName.substr(0, 511) + "]: ", "\n"},
+          {"too long", ""},
           {"File name [", "\x04"}},
-         false, ""},
-        {"no default and no answer asks again", "", {},
-         {{"File name: ", "\n"}, {"No file name given.", ""}, {"File name: ", "x\n"}}, true, "x.mp3"},
-        {"a display without zenity falls back to the terminal", "take.mp3", {},
-         {{"File name [take.mp3]: ", "\n"}}, true, "take.mp3", true},
+         false,
+         ""},
+        {"no default and no answer asks again",
+         "",
+         {},
+         {{"File name: ", "\n"}, {"No file name given.", ""}, {"File name: ", "x\n"}},
+         true,
+         "x.mp3"},
+        {"a display without zenity falls back to the terminal",
+         "take.mp3",
+         {},
+         {{"File name [take.mp3]: ", "\n"}},
+         true,
+         "take.mp3",
+         true},
     };
     for (const Conversation& c : conversations) {
         SCOPED_TRACE(c.what);
@@ -253,8 +290,8 @@ TEST(TerminalPrompt, FollowsTheConversation) {
         DialogChild child(true, AskIn(folder.Path(), c.defaultName, c.displayWithoutZenity));
         ASSERT_TRUE(child.Started());
         for (const Step& step : c.steps) {
-            ASSERT_TRUE(child.Expect(step.expect))
-                << "waiting for \"" << step.expect << "\" in:\n" << child.Transcript();
+            ASSERT_TRUE(child.Expect(step.expect)) << "waiting for \"" << step.expect << "\" in:\n"
+                                                   << child.Transcript();
             child.Send(step.send);
         }
         const DialogResult result = child.Finish();

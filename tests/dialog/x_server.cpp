@@ -71,7 +71,9 @@ XServer::XServer() {
     }
 }
 
-XServer::~XServer() { Stop(); }
+XServer::~XServer() {
+    Stop();
+}
 
 void XServer::Stop() {
     if (pid_ > 0) {

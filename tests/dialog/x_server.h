@@ -6,8 +6,8 @@
 namespace tavrel::testing {
 
 class XServer final {
-public:
-    XServer();  // starts Xvfb on the first free display
+  public:
+    XServer();   // starts Xvfb on the first free display
     ~XServer();  // stops it
     XServer(const XServer&) = delete;
     XServer& operator=(const XServer&) = delete;
@@ -17,7 +17,7 @@ public:
     // Ends the server early: every client of it (a hung dialog) ends with it.
     void Stop();
 
-private:
+  private:
     int pid_ = -1;
     std::string display_;
 };

@@ -52,7 +52,7 @@ std::string XDo(std::vector<std::string> arguments) {
 
 // The dialog runs on a thread of its own, as it blocks its caller like the Windows one.
 class RunningDialog final {
-public:
+  public:
     RunningDialog(XServer& server, const std::string& defaultName) : server_(server) {
         SetDefaultName(buffer_, defaultName);
         result_ = std::async(std::launch::async, [this] { return AskSavePath(buffer_); });
@@ -68,15 +68,16 @@ public:
 
     // The id of the visible window that has the dialog's title.
     std::string Window() {
-        const std::vector<std::string> ids = Lines(
-            XDo({"search", "--sync", "--onlyvisible", "--name", std::string("^") + kTitleUtf8 + "$"}));
+        const std::vector<std::string> ids = Lines(XDo(
+            {"search", "--sync", "--onlyvisible", "--name", std::string("^") + kTitleUtf8 + "$"}));
         return ids.empty() ? std::string() : ids.front();
     }
     // The id of a visible zenity window other than `other`.
     std::string WindowOtherThan(const std::string& other) {
         const auto deadline = std::chrono::steady_clock::now() + kPatience;
         while (std::chrono::steady_clock::now() < deadline) {
-            for (const std::string& id : Lines(XDo({"search", "--onlyvisible", "--class", "^zenity$"}))) {
+            for (const std::string& id :
+                 Lines(XDo({"search", "--onlyvisible", "--class", "^zenity$"}))) {
                 if (id != other) {
                     return id;
                 }
@@ -117,7 +118,7 @@ public:
     bool Chosen() { return result_.get(); }
     std::string Path() const { return buffer_.data(); }
 
-private:
+  private:
     XServer& server_;
     FileNameBuffer buffer_{};
     std::future<bool> result_;
@@ -131,7 +132,7 @@ std::string ReadFile(const std::string& path) {
 }
 
 class ZenityDialog : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         for (const char* program : {"zenity", "Xvfb", "xdotool", "timeout"}) {
             if (FindProgram(program).empty()) {
