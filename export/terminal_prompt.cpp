@@ -92,6 +92,18 @@ std::string ExpandHome(std::string_view answer) {
     return std::string(answer);
 }
 
+// Names come from the client and the user; control bytes in them must not drive the terminal.
+std::string Printable(std::string_view text) {
+    std::string shown(text);
+    for (char& byte : shown) {
+        const auto value = static_cast<unsigned char>(byte);
+        if (value < 0x20U || value == 0x7FU) {
+            byte = '?';
+        }
+    }
+    return shown;
+}
+
 bool IsYes(std::string_view answer) {
     return answer == "y" || answer == "Y" || answer == "yes";
 }
@@ -112,7 +124,7 @@ bool AskSavePathOnTerminal(FileNameBuffer& fileName, const LocalDialogTexts& tex
     terminal.Write("\n" + texts.title + " (" + texts.mp3FilterName + ", " +
                    save_dialog_texts::kMp3Pattern + ")\n");
     const std::string prompt =
-        defaultName.empty() ? "File name: " : "File name [" + defaultName + "]: ";
+        defaultName.empty() ? "File name: " : "File name [" + Printable(defaultName) + "]: ";
     for (;;) {
         terminal.Write(prompt);
         const std::optional<std::string> line = terminal.ReadLine();
@@ -130,7 +142,7 @@ bool AskSavePathOnTerminal(FileNameBuffer& fileName, const LocalDialogTexts& tex
             continue;
         }
         if (Exists(candidate.data())) {
-            terminal.Write(std::string(candidate.data()) + " already exists. Overwrite? [y/N] ");
+            terminal.Write(Printable(candidate.data()) + " already exists. Overwrite? [y/N] ");
             const std::optional<std::string> reply = terminal.ReadLine();
             if (!reply) {
                 terminal.Write("\n");

@@ -31,7 +31,8 @@ using testing::XServer;
 constexpr auto kPatience = 60s;
 constexpr char kPatienceSeconds[] = "60";
 
-const char kTitleUtf8[] = "\xE5\x84\xB2\xE5\xAD\x98\xE6\xAA\x94\xE6\xA1\x88";  // 儲存檔案
+// The title as a UTF-8 locale shows it.
+const char kTitleUtf8[] = "儲存檔案";
 
 std::vector<std::string> Lines(const std::string& text) {
     std::vector<std::string> lines;
