@@ -150,6 +150,9 @@ class ZenityDialog : public ::testing::Test {
         env_.emplace_back(std::make_unique<ScopedEnv>("LC_ALL", "C.UTF-8"));
         env_.emplace_back(std::make_unique<ScopedEnv>("NO_AT_BRIDGE", "1"));
         env_.emplace_back(std::make_unique<ScopedEnv>("GSETTINGS_BACKEND", "memory"));
+        // No session bus: GLib would otherwise start one of its own that outlives the test.
+        const std::string noBus = "unix:path=" + home_ / "no-bus";
+        env_.emplace_back(std::make_unique<ScopedEnv>("DBUS_SESSION_BUS_ADDRESS", noBus.c_str()));
         for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"}) {
             env_.emplace_back(std::make_unique<ScopedEnv>(name, home.c_str()));
         }
