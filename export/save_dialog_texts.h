@@ -16,7 +16,7 @@ inline constexpr char kMp3Pattern[] = "*.mp3";
 inline constexpr char kAllFilterName[] = "\xA9\xD2\xA6\xB3\xC0\xC9\xAE\xD7";
 inline constexpr char kAllPattern[] = "*.*";
 
-// Pairs of description and pattern, each NUL-terminated, closed by an empty text: the literal's
+// Pairs of filter name and pattern, each NUL-terminated, closed by an empty text: the literal's
 // own terminator is the second NUL of the end.
 inline constexpr char kFilterList[] =
     "MP3 \xC1\x6E\xAD\xB5\xC0\xC9\xAE\xD7\0"
