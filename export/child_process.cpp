@@ -1,0 +1,166 @@
+// posix_spawnp with a pipe on the child's standard output.
+#include "child_process.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+
+extern char** environ;
+
+namespace tavrel {
+
+namespace {
+
+class Descriptor final {
+  public:
+    Descriptor() = default;
+    explicit Descriptor(int fd) : fd_(fd) {}
+    ~Descriptor() { Close(); }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+
+    int Get() const { return fd_; }
+    void Close() {
+        if (fd_ >= 0) {
+            ::close(fd_);
+            fd_ = -1;
+        }
+    }
+
+  private:
+    int fd_ = -1;
+};
+
+class FileActions final {
+  public:
+    FileActions() { ok_ = posix_spawn_file_actions_init(&actions_) == 0; }
+    ~FileActions() {
+        if (ok_) {
+            posix_spawn_file_actions_destroy(&actions_);
+        }
+    }
+    FileActions(const FileActions&) = delete;
+    FileActions& operator=(const FileActions&) = delete;
+
+    bool Ok() const { return ok_; }
+    posix_spawn_file_actions_t* Get() { return &actions_; }
+
+  private:
+    posix_spawn_file_actions_t actions_{};
+    bool ok_ = false;
+};
+
+class SpawnAttributes final {
+  public:
+    SpawnAttributes() { ok_ = posix_spawnattr_init(&attributes_) == 0; }
+    ~SpawnAttributes() {
+        if (ok_) {
+            posix_spawnattr_destroy(&attributes_);
+        }
+    }
+    SpawnAttributes(const SpawnAttributes&) = delete;
+    SpawnAttributes& operator=(const SpawnAttributes&) = delete;
+
+    bool Ok() const { return ok_; }
+    posix_spawnattr_t* Get() { return &attributes_; }
+
+  private:
+    posix_spawnattr_t attributes_{};
+    bool ok_ = false;
+};
+
+// The host may block or ignore signals; the child should start as a program normally does.
+bool ResetSignals(SpawnAttributes& attributes) {
+    sigset_t none;
+    sigset_t all;
+    sigemptyset(&none);
+    sigfillset(&all);
+    sigdelset(&all, SIGKILL);
+    sigdelset(&all, SIGSTOP);
+    return posix_spawnattr_setsigmask(attributes.Get(), &none) == 0 &&
+           posix_spawnattr_setsigdefault(attributes.Get(), &all) == 0 &&
+           posix_spawnattr_setflags(attributes.Get(),
+                                    POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF) == 0;
+}
+
+bool RedirectStreams(FileActions& actions, int outputFd) {
+    return posix_spawn_file_actions_addopen(actions.Get(), STDIN_FILENO, "/dev/null", O_RDONLY,
+                                            0) == 0 &&
+           posix_spawn_file_actions_adddup2(actions.Get(), outputFd, STDOUT_FILENO) == 0 &&
+           posix_spawn_file_actions_addopen(actions.Get(), STDERR_FILENO, "/dev/null", O_WRONLY,
+                                            0) == 0 &&
+           posix_spawn_file_actions_addclosefrom_np(actions.Get(), STDERR_FILENO + 1) == 0;
+}
+
+void ReadAll(int fd, std::string& output) {
+    std::array<char, 4096> chunk{};
+    for (;;) {
+        const ssize_t count = ::read(fd, chunk.data(), chunk.size());
+        if (count < 0 && errno == EINTR) {
+            continue;
+        }
+        if (count <= 0) {
+            return;
+        }
+        // Keep reading past the cap so that the child never blocks on a full pipe.
+        const std::size_t room = kMaxChildOutput - output.size();
+        output.append(chunk.data(), std::min(static_cast<std::size_t>(count), room));
+    }
+}
+
+}  // namespace
+
+ChildResult RunChild(const std::vector<std::string>& argv) {
+    ChildResult result;
+    if (argv.empty()) {
+        return result;
+    }
+    std::vector<char*> arguments;
+    arguments.reserve(argv.size() + 1);
+    for (const std::string& argument : argv) {
+        arguments.push_back(const_cast<char*>(argument.c_str()));
+    }
+    arguments.push_back(nullptr);
+
+    std::array<int, 2> fds{};
+    if (::pipe2(fds.data(), O_CLOEXEC) != 0) {
+        return result;
+    }
+    Descriptor readEnd(fds[0]);
+    Descriptor writeEnd(fds[1]);
+
+    FileActions actions;
+    SpawnAttributes attributes;
+    if (!actions.Ok() || !attributes.Ok() || !RedirectStreams(actions, writeEnd.Get()) ||
+        !ResetSignals(attributes)) {
+        return result;
+    }
+    pid_t pid = 0;
+    if (posix_spawnp(&pid, arguments[0], actions.Get(), attributes.Get(), arguments.data(),
+                     environ) != 0) {
+        return result;
+    }
+    result.started = true;
+    writeEnd.Close();
+    ReadAll(readEnd.Get(), result.output);
+
+    int status = 0;
+    pid_t waited = 0;
+    do {
+        waited = ::waitpid(pid, &status, 0);
+    } while (waited < 0 && errno == EINTR);
+    // ECHILD: the host ignores SIGCHLD, so the system reaped the child without a status.
+    if (waited == pid) {
+        result.exitKnown = true;
+        result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    return result;
+}
+
+}  // namespace tavrel

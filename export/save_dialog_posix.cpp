@@ -1,0 +1,40 @@
+// The Save dialog on Linux: graphical when a display is present, else on the terminal.
+#include <cstdlib>
+
+#include "local_dialog_texts.h"
+#include "save_dialog.h"
+#include "terminal_prompt.h"
+#include "zenity_dialog.h"
+
+namespace tavrel {
+
+namespace {
+
+bool HasDisplay() {
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+        const char* value = std::getenv(name);
+        if (value != nullptr && *value != '\0') {
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+bool ShowPlatformSaveDialog(FileNameBuffer& fileName) {
+    const LocalDialogTexts texts = UserDialogTexts();
+    if (HasDisplay()) {
+        switch (AskSavePathGraphically(fileName, texts)) {
+            case GraphicalOutcome::kChosen:
+                return true;
+            case GraphicalOutcome::kCancelled:
+                return false;
+            case GraphicalOutcome::kUnavailable:
+                break;  // zenity is not installed: the terminal is the next best dialog
+        }
+    }
+    return AskSavePathOnTerminal(fileName, texts);
+}
+
+}  // namespace tavrel

@@ -1,0 +1,27 @@
+// The rules that the Windows Save dialog applies to a chosen name, for the dialogs that stand in
+// for it: a full path, the default extension, a path that fits the buffer, an existing folder.
+#pragma once
+
+#include <string_view>
+
+#include "save_dialog.h"
+
+namespace tavrel {
+
+enum class SavePathVerdict {
+    kAccepted,
+    kEmpty,          // no name given
+    kIsFolder,       // the answer names a folder, not a file
+    kTooLong,        // the full path does not fit 511 bytes
+    kFolderMissing,  // the folder of the file does not exist
+};
+
+// Turns the user's answer (up to its first NUL) into the path to save to: a relative answer is
+// taken from the current folder, and a file name without extension gets ".mp3". Only when the
+// result is kAccepted is the path written to `fileName`, NUL-terminated.
+SavePathVerdict ApplySavePathRules(std::string_view answer, FileNameBuffer& fileName);
+
+// A short English reason for a refusal, for the terminal prompt.
+std::string_view SavePathVerdictText(SavePathVerdict verdict);
+
+}  // namespace tavrel
