@@ -54,7 +54,7 @@ std::string ErrorText(GetText getText, DeviceResult code, const char* role) {
 }
 
 class WinmmInput final : public InputDevice {
-public:
+  public:
     WinmmInput() = default;
     WinmmInput(const WinmmInput&) = delete;
     WinmmInput& operator=(const WinmmInput&) = delete;
@@ -120,13 +120,13 @@ public:
         return result;
     }
 
-private:
+  private:
     HWAVEIN handle_ = nullptr;
     WAVEHDR header_{};  // Its address is handed to the driver: the object never moves.
 };
 
 class WinmmOutput final : public OutputDevice {
-public:
+  public:
     WinmmOutput() = default;
     WinmmOutput(const WinmmOutput&) = delete;
     WinmmOutput& operator=(const WinmmOutput&) = delete;
@@ -192,13 +192,13 @@ public:
         return result;
     }
 
-private:
+  private:
     HWAVEOUT handle_ = nullptr;
     WAVEHDR header_{};
 };
 
 class WinmmFactory final : public DeviceFactory {
-public:
+  public:
     std::unique_ptr<InputDevice> CreateInput() override { return std::make_unique<WinmmInput>(); }
     std::unique_ptr<OutputDevice> CreateOutput() override {
         return std::make_unique<WinmmOutput>();

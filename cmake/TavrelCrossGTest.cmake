@@ -14,7 +14,9 @@ set(gtest_disable_pthreads ON CACHE BOOL "" FORCE)
 # SYSTEM: the project's warning flags (and -Werror) must not apply to GoogleTest's headers.
 add_subdirectory(${TAVREL_GTEST_SOURCE_DIR} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL SYSTEM)
 
-add_library(GTest::gtest ALIAS gtest)
-add_library(GTest::gtest_main ALIAS gtest_main)
-add_library(GTest::gmock ALIAS gmock)
-add_library(GTest::gmock_main ALIAS gmock_main)
+# GoogleTest's own build names them GTest::<name> too; older sources do not.
+foreach(library gtest gtest_main gmock gmock_main)
+    if(NOT TARGET GTest::${library})
+        add_library(GTest::${library} ALIAS ${library})
+    endif()
+endforeach()

@@ -18,7 +18,10 @@ using testing::ReadFileBytes;
 using testing::WriteFileBytes;
 
 void Put(Bytes& out, const char* fourcc) {
-    out.insert(out.end(), fourcc, fourcc + 4);
+    // Byte by byte: GCC 12 at -O2 misreads a range insert here as an overflow.
+    for (int i = 0; i < 4; ++i) {
+        out.push_back(static_cast<std::uint8_t>(fourcc[i]));
+    }
 }
 void Put16(Bytes& out, std::uint32_t v) {
     out.push_back(static_cast<std::uint8_t>(v));

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -17,11 +18,14 @@
 #include <vector>
 
 #include "device.h"
+#include "real_time.h"
 
 namespace tavrel {
 namespace {
 
 using namespace std::chrono_literals;
+using testing::Eventually;
+using testing::ToneSample;
 
 WaveFormat Mono16() {
     WaveFormat format;
@@ -32,19 +36,6 @@ WaveFormat Mono16() {
     format.nBlockAlign = 2;
     format.nAvgBytesPerSec = 64000;
     return format;
-}
-
-// The devices run in real time: wait for them, but never forever.
-template <typename Condition>
-bool Eventually(Condition condition) {
-    const auto deadline = std::chrono::steady_clock::now() + 10s;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            return false;
-        }
-        std::this_thread::sleep_for(10ms);
-    }
-    return true;
 }
 
 std::uint32_t Position(InputDevice& device) {
@@ -66,9 +57,7 @@ std::vector<std::uint8_t> Tone(double seconds) {
     const auto count = static_cast<std::size_t>(32000 * seconds);
     std::vector<std::uint8_t> bytes(count * 2);
     for (std::size_t i = 0; i < count; ++i) {
-        const double phase = 2.0 * 3.14159265358979 * 440.0 * static_cast<double>(i) / 32000.0;
-        const auto value = static_cast<std::int16_t>(std::lround(8000.0 * std::sin(phase)));
-        const auto bits = static_cast<std::uint16_t>(value);
+        const auto bits = static_cast<std::uint16_t>(ToneSample(i));
         bytes[2 * i] = static_cast<std::uint8_t>(bits & 0xFF);
         bytes[2 * i + 1] = static_cast<std::uint8_t>(bits >> 8);
     }
@@ -113,8 +102,8 @@ TEST(NoSoundServer, OpenFailsWithThePlatformsText) {
     EXPECT_EQ(factory->OutputErrorText(outCode), OutputPlatformText(outCode));
 }
 
-class SoundServer : public testing::Test {
-protected:
+class SoundServer : public ::testing::Test {
+  protected:
     void SetUp() override {
         if (std::getenv("PULSE_SERVER") == nullptr) {
             GTEST_SKIP() << "no sound server: start tools/sound-server and set its environment";
@@ -139,7 +128,8 @@ TEST_F(SoundServer, CaptureFillsTheBufferInRealTime) {
         EXPECT_GE(now, last) << "positions never go back";
         last = now;
         return now >= buffer.size();
-    })) << "stuck at " << last;
+    })) << "stuck at "
+        << last;
 
     EXPECT_EQ(input->Reset(), kDeviceOk);
     EXPECT_EQ(input->Unprepare(), kDeviceOk);

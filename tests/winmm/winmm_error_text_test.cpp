@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
 
 #include "device.h"
@@ -22,9 +23,11 @@ std::string PlatformText(GetText getText, UINT code) {
 
 TEST(WinmmErrorText, KnownCodesGiveThePlatformsText) {
     const auto factory = MakePlatformDeviceFactory();
-    for (UINT code : {MMSYSERR_NOERROR, MMSYSERR_ERROR, MMSYSERR_BADDEVICEID, MMSYSERR_ALLOCATED,
-                      MMSYSERR_INVALHANDLE, MMSYSERR_NODRIVER, MMSYSERR_INVALPARAM,
-                      WAVERR_BADFORMAT, WAVERR_STILLPLAYING, WAVERR_UNPREPARED}) {
+    const std::array<UINT, 10> codes = {
+        MMSYSERR_NOERROR,     MMSYSERR_ERROR,    MMSYSERR_BADDEVICEID, MMSYSERR_ALLOCATED,
+        MMSYSERR_INVALHANDLE, MMSYSERR_NODRIVER, MMSYSERR_INVALPARAM,  WAVERR_BADFORMAT,
+        WAVERR_STILLPLAYING,  WAVERR_UNPREPARED};
+    for (UINT code : codes) {
         const std::string input = factory->InputErrorText(code);
         const std::string output = factory->OutputErrorText(code);
         EXPECT_FALSE(input.empty()) << "code " << code;
