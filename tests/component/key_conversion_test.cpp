@@ -6,6 +6,7 @@
 namespace tavrel::testing {
 namespace {
 
+// What every narrow encoding agrees on; the encoding's own cases are in the platform's file.
 TEST(KeyConversion, NarrowText) {
     struct Case {
         std::u16string wide;
@@ -15,22 +16,11 @@ TEST(KeyConversion, NarrowText) {
         {u"", ""},
         {u"take 1", "take 1"},
         {std::u16string(u"ab\0cd", 5), "ab"},
-        // Characters of three and four UTF-8 bytes survive whole.
-        {u"\u9304\u97f3", "\xE9\x8C\x84\xE9\x9F\xB3"},
-        {u"\U0001F3B5x", "\xF0\x9F\x8E\xB5x"},
-        // A lone surrogate has no UTF-8 form: the default character.
-        {std::u16string(1, u'\xD800') + u"a", "?a"},
-        {u"a" + std::u16string(1, u'\xDC00'), "a?"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(NarrowFromBstr(Bstr(c.wide)), c.narrow);
     }
     EXPECT_EQ(NarrowFromBstr(nullptr), "");
-}
-
-TEST(KeyConversion, LongKeysAreNotCut) {
-    const std::u16string wide(5000, u'\u00e9');
-    EXPECT_EQ(NarrowFromBstr(Bstr(wide)).size(), 10000u);
 }
 
 }  // namespace

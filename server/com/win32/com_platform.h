@@ -1,5 +1,7 @@
 // The COM types the component uses: the platform's own.
 #pragma once
 
-#include <oleauto.h>
+// windows.h first: oleauto.h relies on its types.
 #include <windows.h>
+
+#include <oleauto.h>
