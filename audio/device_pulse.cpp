@@ -17,7 +17,7 @@ namespace tavrel {
 namespace {
 
 class PulseDeviceFactory final : public DeviceFactory {
-public:
+  public:
     std::unique_ptr<InputDevice> CreateInput() override {
         return std::make_unique<pulse::PulseInput>();
     }

@@ -30,7 +30,7 @@ inline constexpr pa_usec_t kPlaybackTarget = 50 * PA_USEC_PER_MSEC;
 DeviceResult ToSampleSpec(const WaveFormat& format, pa_sample_spec& spec);
 
 class Connection final {
-public:
+  public:
     Connection() = default;
     ~Connection();
     Connection(const Connection&) = delete;
@@ -70,7 +70,7 @@ public:
     // Lock held: a callback for pa_operation_set_state_callback with this as user data.
     static void SignalCallback(pa_operation* operation, void* self);
 
-private:
+  private:
     static void OnContextState(pa_context* context, void* self);
     static void OnTimeout(pa_mainloop_api* api, pa_time_event* event, const struct timeval* tv,
                           void* self);
@@ -84,13 +84,13 @@ private:
 
 // Holds the loop's lock for a scope.
 class LoopLock final {
-public:
+  public:
     explicit LoopLock(Connection& connection) : m_connection(connection) { m_connection.Lock(); }
     ~LoopLock() { m_connection.Unlock(); }
     LoopLock(const LoopLock&) = delete;
     LoopLock& operator=(const LoopLock&) = delete;
 
-private:
+  private:
     Connection& m_connection;
 };
 
@@ -99,7 +99,8 @@ DeviceResult Connection::WaitUntil(Done done, pa_usec_t timeout) {
     pa_time_event* timer = nullptr;
     DeviceResult result = kDeviceOk;
     for (;;) {
-        if (done()) break;
+        if (done())
+            break;
         if (!Alive()) {
             result = FailureCode();
             break;

@@ -5,12 +5,16 @@
 
 namespace tavrel::pulse {
 
-PulseInput::~PulseInput() { Close(); }
+PulseInput::~PulseInput() {
+    Close();
+}
 
 DeviceResult PulseInput::Open(const WaveFormat& format) {
-    if (m_connection.IsConnected()) return ToResult(PA_ERR_BADSTATE);
+    if (m_connection.IsConnected())
+        return ToResult(PA_ERR_BADSTATE);
     pa_sample_spec spec{};
-    if (const DeviceResult result = ToSampleSpec(format, spec); result != kDeviceOk) return result;
+    if (const DeviceResult result = ToSampleSpec(format, spec); result != kDeviceOk)
+        return result;
     m_spec = spec;
     if (const DeviceResult result = m_connection.Connect("Tavrel"); result != kDeviceOk)
         return result;
@@ -20,15 +24,19 @@ DeviceResult PulseInput::Open(const WaveFormat& format) {
         m_position.store(0, std::memory_order_relaxed);
         result = ConnectStream();
     }
-    if (result != kDeviceOk) Close();
+    if (result != kDeviceOk)
+        Close();
     return result;
 }
 
 DeviceResult PulseInput::Prepare(std::uint8_t* data, std::uint32_t length) {
-    if (!m_connection.IsConnected()) return ToResult(PA_ERR_BADSTATE);
-    if (data == nullptr && length > 0) return ToResult(PA_ERR_INVALID);
+    if (!m_connection.IsConnected())
+        return ToResult(PA_ERR_BADSTATE);
+    if (data == nullptr && length > 0)
+        return ToResult(PA_ERR_INVALID);
     LoopLock lock(m_connection);
-    if (m_queued) return ToResult(PA_ERR_BADSTATE);
+    if (m_queued)
+        return ToResult(PA_ERR_BADSTATE);
     m_data = data;
     m_length = length;
     m_prepared = true;
@@ -36,39 +44,49 @@ DeviceResult PulseInput::Prepare(std::uint8_t* data, std::uint32_t length) {
 }
 
 DeviceResult PulseInput::AddBuffer() {
-    if (!m_connection.IsConnected() || !m_prepared) return ToResult(PA_ERR_BADSTATE);
+    if (!m_connection.IsConnected() || !m_prepared)
+        return ToResult(PA_ERR_BADSTATE);
     LoopLock lock(m_connection);
-    if (!m_connection.Alive()) return m_connection.FailureCode();
-    if (m_queued) return ToResult(PA_ERR_BADSTATE);
+    if (!m_connection.Alive())
+        return m_connection.FailureCode();
+    if (m_queued)
+        return ToResult(PA_ERR_BADSTATE);
     m_queued = true;
     return kDeviceOk;
 }
 
 DeviceResult PulseInput::Start() {
-    if (!m_connection.IsConnected()) return ToResult(PA_ERR_BADSTATE);
+    if (!m_connection.IsConnected())
+        return ToResult(PA_ERR_BADSTATE);
     LoopLock lock(m_connection);
-    if (!m_connection.Alive()) return m_connection.FailureCode();
+    if (!m_connection.Alive())
+        return m_connection.FailureCode();
     if (m_stream == nullptr) {
         // After a Reset: a fresh stream.
-        if (const DeviceResult result = ConnectStream(); result != kDeviceOk) return result;
+        if (const DeviceResult result = ConnectStream(); result != kDeviceOk)
+            return result;
     }
-    if (m_started) return kDeviceOk;
+    if (m_started)
+        return kDeviceOk;
     m_started = true;
-    if (m_queued && BufferFull()) return kDeviceOk;
+    if (m_queued && BufferFull())
+        return kDeviceOk;
     m_corked = false;
     return m_connection.WaitForOperation(pa_stream_cork(m_stream, 0, nullptr, nullptr),
                                          kOperationTimeout);
 }
 
 DeviceResult PulseInput::GetPosition(DevicePosition& position) {
-    if (!m_connection.IsConnected()) return ToResult(PA_ERR_BADSTATE);
+    if (!m_connection.IsConnected())
+        return ToResult(PA_ERR_BADSTATE);
     position.inBytes = true;
     position.bytes = m_position.load(std::memory_order_acquire);
     return kDeviceOk;
 }
 
 DeviceResult PulseInput::Reset() {
-    if (!m_connection.IsConnected()) return ToResult(PA_ERR_BADSTATE);
+    if (!m_connection.IsConnected())
+        return ToResult(PA_ERR_BADSTATE);
     LoopLock lock(m_connection);
     StopCapture();
     m_position.store(0, std::memory_order_relaxed);
@@ -76,11 +94,13 @@ DeviceResult PulseInput::Reset() {
 }
 
 DeviceResult PulseInput::Unprepare() {
-    if (!m_prepared) return kDeviceOk;
+    if (!m_prepared)
+        return kDeviceOk;
     {
         LoopLock lock(m_connection);
         // A buffer still being filled is not handed back; a full one is.
-        if (m_queued && !BufferFull()) return ToResult(PA_ERR_BADSTATE);
+        if (m_queued && !BufferFull())
+            return ToResult(PA_ERR_BADSTATE);
         m_queued = false;
         m_data = nullptr;
         m_length = 0;
@@ -90,7 +110,8 @@ DeviceResult PulseInput::Unprepare() {
 }
 
 DeviceResult PulseInput::Close() {
-    if (!m_connection.IsConnected()) return kDeviceOk;
+    if (!m_connection.IsConnected())
+        return kDeviceOk;
     {
         LoopLock lock(m_connection);
         StopCapture();
@@ -106,7 +127,8 @@ DeviceResult PulseInput::Close() {
 DeviceResult PulseInput::ConnectStream() {
     pa_context* context = m_connection.Context();
     m_stream = pa_stream_new(context, "Tavrel capture", &m_spec, nullptr);
-    if (m_stream == nullptr) return ToResult(pa_context_errno(context));
+    if (m_stream == nullptr)
+        return ToResult(pa_context_errno(context));
     pa_stream_set_state_callback(m_stream, &PulseInput::OnStreamState, this);
     pa_stream_set_read_callback(m_stream, &PulseInput::OnRead, this);
 
@@ -130,7 +152,8 @@ DeviceResult PulseInput::ConnectStream() {
         if (result == kDeviceOk && pa_stream_get_state(m_stream) != PA_STREAM_READY)
             result = ToResult(pa_context_errno(context));
     }
-    if (result != kDeviceOk) ReleaseStream(m_stream);
+    if (result != kDeviceOk)
+        ReleaseStream(m_stream);
     return result;
 }
 
@@ -157,7 +180,8 @@ void PulseInput::TakeData() {
     for (;;) {
         const void* bytes = nullptr;
         std::size_t count = 0;
-        if (pa_stream_peek(m_stream, &bytes, &count) < 0 || count == 0) return;
+        if (pa_stream_peek(m_stream, &bytes, &count) < 0 || count == 0)
+            return;
         // A null pointer with a count is a hole in the stream: nothing to copy.
         if (bytes != nullptr && m_queued && m_started) {
             const std::uint32_t position = m_position.load(std::memory_order_relaxed);

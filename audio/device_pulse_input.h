@@ -16,7 +16,7 @@
 namespace tavrel::pulse {
 
 class PulseInput final : public InputDevice {
-public:
+  public:
     PulseInput() = default;
     ~PulseInput() override;
     PulseInput(const PulseInput&) = delete;
@@ -31,7 +31,7 @@ public:
     DeviceResult Unprepare() override;
     DeviceResult Close() override;
 
-private:
+  private:
     // Lock held: a new record stream on the default source, corked, ready.
     DeviceResult ConnectStream();
     // Lock held: the buffer is no longer written; the stream is released.

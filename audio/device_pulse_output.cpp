@@ -6,12 +6,16 @@
 
 namespace tavrel::pulse {
 
-PulseOutput::~PulseOutput() { Close(); }
+PulseOutput::~PulseOutput() {
+    Close();
+}
 
 DeviceResult PulseOutput::Open(const WaveFormat& format) {
-    if (m_connection.IsConnected()) return ToResult(PA_ERR_BADSTATE);
+    if (m_connection.IsConnected())
+        return ToResult(PA_ERR_BADSTATE);
     pa_sample_spec spec{};
-    if (const DeviceResult result = ToSampleSpec(format, spec); result != kDeviceOk) return result;
+    if (const DeviceResult result = ToSampleSpec(format, spec); result != kDeviceOk)
+        return result;
     m_spec = spec;
     if (const DeviceResult result = m_connection.Connect("Tavrel"); result != kDeviceOk)
         return result;
@@ -21,15 +25,19 @@ DeviceResult PulseOutput::Open(const WaveFormat& format) {
         m_paused = false;
         result = ConnectStream();
     }
-    if (result != kDeviceOk) Close();
+    if (result != kDeviceOk)
+        Close();
     return result;
 }
 
 DeviceResult PulseOutput::Prepare(const std::uint8_t* data, std::uint32_t length) {
-    if (!m_connection.IsConnected()) return ToResult(PA_ERR_BADSTATE);
-    if (data == nullptr && length > 0) return ToResult(PA_ERR_INVALID);
+    if (!m_connection.IsConnected())
+        return ToResult(PA_ERR_BADSTATE);
+    if (data == nullptr && length > 0)
+        return ToResult(PA_ERR_INVALID);
     LoopLock lock(m_connection);
-    if (m_queued) return ToResult(PA_ERR_BADSTATE);
+    if (m_queued)
+        return ToResult(PA_ERR_BADSTATE);
     m_data = data;
     m_length = length;
     m_prepared = true;
@@ -37,13 +45,17 @@ DeviceResult PulseOutput::Prepare(const std::uint8_t* data, std::uint32_t length
 }
 
 DeviceResult PulseOutput::Write() {
-    if (!m_connection.IsConnected() || !m_prepared) return ToResult(PA_ERR_BADSTATE);
+    if (!m_connection.IsConnected() || !m_prepared)
+        return ToResult(PA_ERR_BADSTATE);
     LoopLock lock(m_connection);
-    if (!m_connection.Alive()) return m_connection.FailureCode();
-    if (m_queued) return ToResult(PA_ERR_BADSTATE);
+    if (!m_connection.Alive())
+        return m_connection.FailureCode();
+    if (m_queued)
+        return ToResult(PA_ERR_BADSTATE);
     if (m_stream == nullptr) {
         // After a Reset: a fresh stream.
-        if (const DeviceResult result = ConnectStream(); result != kDeviceOk) return result;
+        if (const DeviceResult result = ConnectStream(); result != kDeviceOk)
+            return result;
     }
     m_queued = true;
     m_written = 0;
@@ -51,24 +63,30 @@ DeviceResult PulseOutput::Write() {
     m_heardAt = 0;
     m_anchor = TimingAnchor{};
     m_played = 0;
-    if (m_length == 0) return kDeviceOk;  // nothing to play: position 0 is the end
+    if (m_length == 0)
+        return kDeviceOk;  // nothing to play: position 0 is the end
     Feed();
-    if (m_paused) return kDeviceOk;  // waits for Restart
+    if (m_paused)
+        return kDeviceOk;  // waits for Restart
     return Cork(false);
 }
 
 DeviceResult PulseOutput::Pause() {
-    if (!m_connection.IsConnected()) return ToResult(PA_ERR_BADSTATE);
+    if (!m_connection.IsConnected())
+        return ToResult(PA_ERR_BADSTATE);
     LoopLock lock(m_connection);
     m_paused = true;
-    if (m_stream == nullptr || m_corked || !StreamAlive()) return kDeviceOk;
-    if (const DeviceResult result = Cork(true); result != kDeviceOk) return result;
+    if (m_stream == nullptr || m_corked || !StreamAlive())
+        return kDeviceOk;
+    if (const DeviceResult result = Cork(true); result != kDeviceOk)
+        return result;
     // Where the sink stopped, so that the position holds from now on.
     return m_queued ? RefreshTiming() : kDeviceOk;
 }
 
 DeviceResult PulseOutput::Restart() {
-    if (!m_connection.IsConnected()) return ToResult(PA_ERR_BADSTATE);
+    if (!m_connection.IsConnected())
+        return ToResult(PA_ERR_BADSTATE);
     LoopLock lock(m_connection);
     m_paused = false;
     if (m_stream == nullptr || !m_queued || m_length == 0 || !m_corked || !StreamAlive())
@@ -77,7 +95,8 @@ DeviceResult PulseOutput::Restart() {
 }
 
 DeviceResult PulseOutput::GetPosition(DevicePosition& position) {
-    if (!m_connection.IsConnected()) return ToResult(PA_ERR_BADSTATE);
+    if (!m_connection.IsConnected())
+        return ToResult(PA_ERR_BADSTATE);
     LoopLock lock(m_connection);
     position.inBytes = true;
     position.bytes = PlayedBytes();
@@ -85,18 +104,21 @@ DeviceResult PulseOutput::GetPosition(DevicePosition& position) {
 }
 
 DeviceResult PulseOutput::Reset() {
-    if (!m_connection.IsConnected()) return ToResult(PA_ERR_BADSTATE);
+    if (!m_connection.IsConnected())
+        return ToResult(PA_ERR_BADSTATE);
     LoopLock lock(m_connection);
     StopPlayback();
     return kDeviceOk;
 }
 
 DeviceResult PulseOutput::Unprepare() {
-    if (!m_prepared) return kDeviceOk;
+    if (!m_prepared)
+        return kDeviceOk;
     {
         LoopLock lock(m_connection);
         // A buffer still playing is not handed back; one played to its end is.
-        if (m_queued && PlayedBytes() < m_length) return ToResult(PA_ERR_BADSTATE);
+        if (m_queued && PlayedBytes() < m_length)
+            return ToResult(PA_ERR_BADSTATE);
         m_data = nullptr;
         m_length = 0;
     }
@@ -105,7 +127,8 @@ DeviceResult PulseOutput::Unprepare() {
 }
 
 DeviceResult PulseOutput::Close() {
-    if (!m_connection.IsConnected()) return kDeviceOk;
+    if (!m_connection.IsConnected())
+        return kDeviceOk;
     {
         LoopLock lock(m_connection);
         StopPlayback();
@@ -121,7 +144,8 @@ DeviceResult PulseOutput::Close() {
 DeviceResult PulseOutput::ConnectStream() {
     pa_context* context = m_connection.Context();
     m_stream = pa_stream_new(context, "Tavrel playback", &m_spec, nullptr);
-    if (m_stream == nullptr) return ToResult(pa_context_errno(context));
+    if (m_stream == nullptr)
+        return ToResult(pa_context_errno(context));
     pa_stream_set_state_callback(m_stream, &PulseOutput::OnStreamState, this);
     pa_stream_set_write_callback(m_stream, &PulseOutput::OnWrite, this);
     pa_stream_set_latency_update_callback(m_stream, &PulseOutput::OnLatencyUpdate, this);
@@ -146,7 +170,8 @@ DeviceResult PulseOutput::ConnectStream() {
         if (result == kDeviceOk && pa_stream_get_state(m_stream) != PA_STREAM_READY)
             result = ToResult(pa_context_errno(context));
     }
-    if (result != kDeviceOk) ReleaseStream(m_stream);
+    if (result != kDeviceOk)
+        ReleaseStream(m_stream);
     return result;
 }
 
@@ -179,23 +204,26 @@ DeviceResult PulseOutput::Cork(bool corked) {
 }
 
 void PulseOutput::Feed() {
-    if (!m_queued || m_stream == nullptr || m_data == nullptr) return;
+    if (!m_queued || m_stream == nullptr || m_data == nullptr)
+        return;
     const std::size_t frame = pa_frame_size(&m_spec);
     while (m_written < m_length) {
         const std::size_t writable = pa_stream_writable_size(m_stream);
-        if (writable == static_cast<std::size_t>(-1) || writable < frame) break;
+        if (writable == static_cast<std::size_t>(-1) || writable < frame)
+            break;
         const std::size_t remaining = m_length - m_written;
         if (remaining >= frame) {
             std::size_t count = std::min(writable, remaining);
             count -= count % frame;
-            if (pa_stream_write(m_stream, m_data + m_written, count, nullptr, 0,
-                                PA_SEEK_RELATIVE) < 0)
+            if (pa_stream_write(m_stream, m_data + m_written, count, nullptr, 0, PA_SEEK_RELATIVE) <
+                0)
                 break;
             m_written += static_cast<std::uint32_t>(count);
         } else {
             // A last partial frame goes out completed with silence.
             std::array<std::uint8_t, PA_CHANNELS_MAX * 2> last{};
-            if (m_spec.format == PA_SAMPLE_U8) last.fill(0x80);
+            if (m_spec.format == PA_SAMPLE_U8)
+                last.fill(0x80);
             std::memcpy(last.data(), m_data + m_written, remaining);
             if (pa_stream_write(m_stream, last.data(), frame, nullptr, 0, PA_SEEK_RELATIVE) < 0)
                 break;
@@ -219,7 +247,8 @@ void PulseOutput::Feed() {
 // since; never more than the server had taken (or, while playing, than was written). The
 // end comes only after the drain was acknowledged and the sink's latency has passed.
 std::uint32_t PulseOutput::PlayedBytes() {
-    if (!m_queued || m_length == 0) return 0;
+    if (!m_queued || m_length == 0)
+        return 0;
     if (!StreamAlive()) {
         // The server went away: counted as played to the end.
         m_played = m_length;
@@ -232,7 +261,8 @@ std::uint32_t PulseOutput::PlayedBytes() {
         std::uint64_t estimate = m_anchor.played;
         std::uint64_t bound = m_anchor.read;
         if (m_anchor.playing && !m_corked) {
-            if (now > m_anchor.at) estimate += pa_usec_to_bytes(now - m_anchor.at, &m_spec);
+            if (now > m_anchor.at)
+                estimate += pa_usec_to_bytes(now - m_anchor.at, &m_spec);
             bound = m_written;
         }
         played = std::max(played, std::min(estimate, bound));
@@ -247,8 +277,10 @@ std::uint32_t PulseOutput::PlayedBytes() {
 }
 
 void PulseOutput::RequestTiming() {
-    if (m_timingPending) return;
-    if (pa_operation* update = pa_stream_update_timing_info(m_stream, &PulseOutput::OnTiming, this)) {
+    if (m_timingPending)
+        return;
+    if (pa_operation* update =
+            pa_stream_update_timing_info(m_stream, &PulseOutput::OnTiming, this)) {
         pa_operation_unref(update);
         m_timingPending = true;
     }
@@ -262,16 +294,17 @@ DeviceResult PulseOutput::RefreshTiming() {
 }
 
 void PulseOutput::TakeTiming() {
-    if (m_stream == nullptr) return;
+    if (m_stream == nullptr)
+        return;
     const pa_timing_info* info = pa_stream_get_timing_info(m_stream);
-    if (info == nullptr || info->read_index_corrupt) return;
+    if (info == nullptr || info->read_index_corrupt)
+        return;
     TimingAnchor anchor;
     anchor.valid = true;
     anchor.at = pa_rtclock_now();
     anchor.read = info->read_index > 0 ? static_cast<std::uint64_t>(info->read_index) : 0;
     // A corked stream's bytes in the sink are heard (or were rewound out of what was taken).
-    const std::uint64_t latency =
-        m_corked ? 0 : pa_usec_to_bytes(info->sink_usec, &m_spec);
+    const std::uint64_t latency = m_corked ? 0 : pa_usec_to_bytes(info->sink_usec, &m_spec);
     anchor.played = anchor.read > latency ? anchor.read - latency : 0;
     anchor.playing = info->playing != 0 && !m_corked;
     if (anchor.playing) {

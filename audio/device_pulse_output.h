@@ -22,7 +22,7 @@
 namespace tavrel::pulse {
 
 class PulseOutput final : public OutputDevice {
-public:
+  public:
     PulseOutput() = default;
     ~PulseOutput() override;
     PulseOutput(const PulseOutput&) = delete;
@@ -38,14 +38,14 @@ public:
     DeviceResult Unprepare() override;
     DeviceResult Close() override;
 
-private:
+  private:
     // What the last timing information said, taken when it arrived.
     struct TimingAnchor {
         bool valid = false;
-        pa_usec_t at = 0;             // pa_rtclock_now() on arrival
-        std::uint64_t played = 0;     // bytes heard by then
-        std::uint64_t read = 0;       // bytes the server had taken by then
-        bool playing = false;         // the sink was playing the stream on
+        pa_usec_t at = 0;          // pa_rtclock_now() on arrival
+        std::uint64_t played = 0;  // bytes heard by then
+        std::uint64_t read = 0;    // bytes the server had taken by then
+        bool playing = false;      // the sink was playing the stream on
     };
 
     // Lock held: a new playback stream on the default sink, corked, ready.
@@ -79,16 +79,16 @@ private:
     const std::uint8_t* m_data = nullptr;  // lock
     std::uint32_t m_length = 0;            // lock
     bool m_prepared = false;
-    bool m_queued = false;          // lock: Write until Reset
-    bool m_paused = false;          // lock: Pause until Restart
-    bool m_corked = true;           // lock: the stream's state as last asked
-    std::uint32_t m_written = 0;    // lock: bytes handed to the server
+    bool m_queued = false;            // lock: Write until Reset
+    bool m_paused = false;            // lock: Pause until Restart
+    bool m_corked = true;             // lock: the stream's state as last asked
+    std::uint32_t m_written = 0;      // lock: bytes handed to the server
     pa_operation* m_drain = nullptr;  // lock
-    bool m_drained = false;         // lock: the server acknowledged the drain...
-    pa_usec_t m_heardAt = 0;        // lock: ...and everything is heard from then on
-    bool m_timingPending = false;   // lock
-    TimingAnchor m_anchor;          // lock
-    std::uint32_t m_played = 0;     // lock: the last position answered (it never goes back)
+    bool m_drained = false;           // lock: the server acknowledged the drain...
+    pa_usec_t m_heardAt = 0;          // lock: ...and everything is heard from then on
+    bool m_timingPending = false;     // lock
+    TimingAnchor m_anchor;            // lock
+    std::uint32_t m_played = 0;       // lock: the last position answered (it never goes back)
 };
 
 }  // namespace tavrel::pulse

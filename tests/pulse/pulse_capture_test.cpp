@@ -18,7 +18,7 @@ constexpr std::uint8_t kGuard = 0xA5;
 constexpr std::size_t kGuardBytes = 4096;
 
 class PulseCapture : public ::testing::Test {
-protected:
+  protected:
     std::shared_ptr<DeviceFactory> m_factory = MakePlatformDeviceFactory();
 };
 

@@ -18,7 +18,7 @@ namespace {
 using namespace pulse_test;
 
 class PulseFailure : public ::testing::Test {
-protected:
+  protected:
     std::shared_ptr<DeviceFactory> m_factory = MakePlatformDeviceFactory();
 };
 
@@ -191,8 +191,7 @@ TEST_F(PulseFailure, ServerKilledBetweenOpenAndStartFailsTheStart) {
     ASSERT_EQ(output->Open(Mono16()), kDeviceOk);
     server.Kill();
     // The devices notice within a moment; the starting steps then fail with the reason.
-    ASSERT_EQ(input->Prepare(buffer.data(), static_cast<std::uint32_t>(buffer.size())),
-              kDeviceOk);
+    ASSERT_EQ(input->Prepare(buffer.data(), static_cast<std::uint32_t>(buffer.size())), kDeviceOk);
     ASSERT_EQ(output->Prepare(tone.data(), static_cast<std::uint32_t>(tone.size())), kDeviceOk);
     DeviceResult inResult = kDeviceOk;
     DeviceResult outResult = kDeviceOk;
@@ -207,7 +206,8 @@ TEST_F(PulseFailure, ServerKilledBetweenOpenAndStartFailsTheStart) {
             }
             if (outResult == kDeviceOk) {
                 outResult = output->Write();
-                if (outResult == kDeviceOk) output->Reset();
+                if (outResult == kDeviceOk)
+                    output->Reset();
             }
             return inResult != kDeviceOk && outResult != kDeviceOk;
         },
@@ -238,8 +238,7 @@ TEST_F(PulseFailure, NoThreadsOrDescriptorsLeftAfterClose) {
                   kDeviceOk);
         ASSERT_EQ(input->AddBuffer(), kDeviceOk);
         ASSERT_EQ(input->Start(), kDeviceOk);
-        ASSERT_EQ(output->Prepare(tone.data(), static_cast<std::uint32_t>(tone.size())),
-                  kDeviceOk);
+        ASSERT_EQ(output->Prepare(tone.data(), static_cast<std::uint32_t>(tone.size())), kDeviceOk);
         ASSERT_EQ(output->Write(), kDeviceOk);
         EXPECT_TRUE(PollUntil([&] { return InputPosition(*input) >= buffer.size(); }, Seconds(10)));
         EXPECT_TRUE(PollUntil([&] { return OutputPosition(*output) >= tone.size(); }, Seconds(10)));
@@ -262,8 +261,7 @@ TEST_F(PulseFailure, NoThreadsOrDescriptorsLeftAfterClose) {
                   kDeviceOk);
         ASSERT_EQ(input->AddBuffer(), kDeviceOk);
         ASSERT_EQ(input->Start(), kDeviceOk);
-        ASSERT_EQ(output->Prepare(tone.data(), static_cast<std::uint32_t>(tone.size())),
-                  kDeviceOk);
+        ASSERT_EQ(output->Prepare(tone.data(), static_cast<std::uint32_t>(tone.size())), kDeviceOk);
         ASSERT_EQ(output->Write(), kDeviceOk);
     }
     EXPECT_EQ(ThreadCount(), threads);

@@ -18,7 +18,7 @@ constexpr double kToneHz = 1000.0;
 constexpr double kToneAmplitude = 8000.0;
 
 class PulsePlayback : public ::testing::Test {
-protected:
+  protected:
     std::shared_ptr<DeviceFactory> m_factory = MakePlatformDeviceFactory();
 };
 
@@ -26,7 +26,8 @@ protected:
 // the length (negative if it never did); checks the positions on the way.
 double PlayToTheEnd(OutputDevice& output, std::uint32_t length, std::size_t* distinctPositions) {
     const auto start = Clock::now();
-    if (output.Write() != kDeviceOk) return -1;
+    if (output.Write() != kDeviceOk)
+        return -1;
     std::uint32_t previous = 0;
     std::size_t distinct = 1;
     const bool ended = PollUntil(
@@ -34,12 +35,14 @@ double PlayToTheEnd(OutputDevice& output, std::uint32_t length, std::size_t* dis
             const std::uint32_t position = OutputPosition(output);
             EXPECT_LE(position, length);
             EXPECT_GE(position, previous);
-            if (position != previous) ++distinct;
+            if (position != previous)
+                ++distinct;
             previous = position;
             return position >= length;
         },
         Seconds(10));
-    if (distinctPositions != nullptr) *distinctPositions = distinct;
+    if (distinctPositions != nullptr)
+        *distinctPositions = distinct;
     return ended ? Seconds(Clock::now() - start).count() : -1;
 }
 
@@ -166,7 +169,8 @@ TEST_F(PulsePlayback, PausedSoundIsSilentOnTheMonitor) {
     std::size_t longestQuiet = 0;
     std::size_t quiet = 0;
     for (std::size_t offset = first; offset + 1 < last; offset += 2) {
-        const auto value = static_cast<std::int16_t>(captured[offset] | (captured[offset + 1] << 8));
+        const auto value =
+            static_cast<std::int16_t>(captured[offset] | (captured[offset + 1] << 8));
         if (value > 1000 || value < -1000) {
             loud += 2;
             quiet = 0;

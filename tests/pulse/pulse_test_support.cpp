@@ -41,8 +41,10 @@ std::uint32_t BytesFor(double seconds) {
 bool PollUntil(const std::function<bool()>& done, Seconds timeout) {
     const auto deadline = Clock::now() + std::chrono::duration_cast<Clock::duration>(timeout);
     for (;;) {
-        if (done()) return true;
-        if (Clock::now() >= deadline) return done();
+        if (done())
+            return true;
+        if (Clock::now() >= deadline)
+            return done();
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
 }
@@ -53,13 +55,15 @@ void Sleep(Seconds duration) {
 
 std::uint32_t InputPosition(InputDevice& device) {
     DevicePosition position;
-    if (device.GetPosition(position) != kDeviceOk || !position.inBytes) return 0xFFFFFFFFu;
+    if (device.GetPosition(position) != kDeviceOk || !position.inBytes)
+        return 0xFFFFFFFFu;
     return position.bytes;
 }
 
 std::uint32_t OutputPosition(OutputDevice& device) {
     DevicePosition position;
-    if (device.GetPosition(position) != kDeviceOk || !position.inBytes) return 0xFFFFFFFFu;
+    if (device.GetPosition(position) != kDeviceOk || !position.inBytes)
+        return 0xFFFFFFFFu;
     return position.bytes;
 }
 
@@ -93,14 +97,15 @@ Analysis Analyse(const std::uint8_t* bytes, std::size_t begin, std::size_t end) 
     for (std::size_t offset = begin; offset + 1 < end; offset += 2) {
         const int sample = SampleAt(bytes, offset);
         sum += static_cast<double>(sample) * sample;
-        if (result.count > 0 && ((previous < 0) != (sample < 0))) ++crossings;
+        if (result.count > 0 && ((previous < 0) != (sample < 0)))
+            ++crossings;
         previous = sample;
         ++result.count;
     }
-    if (result.count == 0) return result;
+    if (result.count == 0)
+        return result;
     result.rms = std::sqrt(sum / static_cast<double>(result.count));
-    result.hz = static_cast<double>(crossings) / 2.0 /
-                (static_cast<double>(result.count) / kRate);
+    result.hz = static_cast<double>(crossings) / 2.0 / (static_cast<double>(result.count) / kRate);
     return result;
 }
 
@@ -110,11 +115,13 @@ std::pair<std::size_t, std::size_t> LoudSpan(const std::uint8_t* bytes, std::siz
     std::size_t last = 0;
     for (std::size_t offset = 0; offset + 1 < length; offset += 2) {
         if (std::abs(SampleAt(bytes, offset)) > threshold) {
-            if (first == length) first = offset;
+            if (first == length)
+                first = offset;
             last = offset + 2;
         }
     }
-    if (first == length) return {0, 0};
+    if (first == length)
+        return {0, 0};
     return {first, last};
 }
 
@@ -122,19 +129,25 @@ namespace {
 
 std::size_t CountEntries(const char* path) {
     std::size_t count = 0;
-    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(path)) ++count;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(path))
+        ++count;
     return count;
 }
 
 }  // namespace
 
-std::size_t ThreadCount() { return CountEntries("/proc/self/task"); }
+std::size_t ThreadCount() {
+    return CountEntries("/proc/self/task");
+}
 // The directory iterator's own descriptor is among the entries, the same every time.
-std::size_t FdCount() { return CountEntries("/proc/self/fd"); }
+std::size_t FdCount() {
+    return CountEntries("/proc/self/fd");
+}
 
 ScopedEnv::ScopedEnv(std::string name, const std::optional<std::string>& value)
     : m_name(std::move(name)) {
-    if (const char* old = std::getenv(m_name.c_str())) m_old = old;
+    if (const char* old = std::getenv(m_name.c_str()))
+        m_old = old;
     if (value) {
         ::setenv(m_name.c_str(), value->c_str(), 1);
     } else {
@@ -156,19 +169,23 @@ namespace {
 int Run(const std::string& command, std::string& output) {
     output.clear();
     FILE* pipe = ::popen((command + " 2>&1").c_str(), "r");
-    if (pipe == nullptr) return -1;
+    if (pipe == nullptr)
+        return -1;
     char chunk[512];
     std::size_t n = 0;
-    while ((n = std::fread(chunk, 1, sizeof chunk, pipe)) > 0) output.append(chunk, n);
+    while ((n = std::fread(chunk, 1, sizeof chunk, pipe)) > 0)
+        output.append(chunk, n);
     return ::pclose(pipe);
 }
 
 char ProcessState(int pid) {
     std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
     std::string text;
-    if (!std::getline(stat, text)) return 0;
+    if (!std::getline(stat, text))
+        return 0;
     const auto close = text.rfind(") ");
-    if (close == std::string::npos || close + 2 >= text.size()) return 0;
+    if (close == std::string::npos || close + 2 >= text.size())
+        return 0;
     return text[close + 2];
 }
 
@@ -176,7 +193,8 @@ char ProcessState(int pid) {
 
 PrivateServer::PrivateServer(bool toneInput) : m_toneInput(toneInput) {
     std::string pattern = std::string(TAVREL_PULSE_TEST_DIR) + "/server-XXXXXX";
-    if (::mkdtemp(pattern.data()) == nullptr) return;
+    if (::mkdtemp(pattern.data()) == nullptr)
+        return;
     m_dir = pattern;
     m_env.push_back(std::make_unique<ScopedEnv>("PULSE_SINK", std::nullopt));
     m_env.push_back(std::make_unique<ScopedEnv>("PULSE_SOURCE", std::nullopt));
@@ -194,8 +212,10 @@ PrivateServer::~PrivateServer() {
 
 bool PrivateServer::Start() {
     std::string command = std::string("'") + TAVREL_SOUND_SERVER_SCRIPT + "' start '" + m_dir + "'";
-    if (m_toneInput) command += " --tone-input";
-    if (Run(command, m_output) != 0) return false;
+    if (m_toneInput)
+        command += " --tone-input";
+    if (Run(command, m_output) != 0)
+        return false;
     std::istringstream lines(m_output);
     std::string line;
     while (std::getline(lines, line)) {
@@ -205,7 +225,8 @@ bool PrivateServer::Start() {
             m_pid = std::atoi(line.c_str() + pidPrefix.size());
         } else if (line.rfind(exportPrefix, 0) == 0) {
             const auto equals = line.find('=');
-            if (equals == std::string::npos) continue;
+            if (equals == std::string::npos)
+                continue;
             const std::string name = line.substr(exportPrefix.size(), equals - exportPrefix.size());
             std::string value = line.substr(equals + 1);
             if (value.size() >= 2 && value.front() == '\'' && value.back() == '\'')
@@ -217,7 +238,8 @@ bool PrivateServer::Start() {
 }
 
 void PrivateServer::Kill() {
-    if (m_pid <= 0) return;
+    if (m_pid <= 0)
+        return;
     ::kill(m_pid, SIGKILL);
     // An exited process may stay a zombie until it is reaped: exit shows in its state.
     PollUntil(
@@ -236,7 +258,8 @@ bool PrivateServer::Restart() {
 }
 
 void PrivateServer::Stop() {
-    if (m_dir.empty()) return;
+    if (m_dir.empty())
+        return;
     std::string ignored;
     Run(std::string("'") + TAVREL_SOUND_SERVER_SCRIPT + "' stop '" + m_dir + "'", ignored);
     m_pid = 0;

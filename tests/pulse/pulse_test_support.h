@@ -57,13 +57,13 @@ std::size_t FdCount();
 
 // Sets an environment variable for a scope (unset with nullopt), restoring it afterwards.
 class ScopedEnv final {
-public:
+  public:
     ScopedEnv(std::string name, const std::optional<std::string>& value);
     ~ScopedEnv();
     ScopedEnv(const ScopedEnv&) = delete;
     ScopedEnv& operator=(const ScopedEnv&) = delete;
 
-private:
+  private:
     std::string m_name;
     std::optional<std::string> m_old;
 };
@@ -71,7 +71,7 @@ private:
 // A server of the test's own (tools/sound-server start), in a fresh directory under the build
 // tree; while it lives, this process's environment points at it. Stopped by the destructor.
 class PrivateServer final {
-public:
+  public:
     // `toneInput`: the tone is the default source instead of the sink's monitor.
     explicit PrivateServer(bool toneInput);
     ~PrivateServer();
@@ -86,7 +86,7 @@ public:
     bool Restart();
     const std::string& Log() const { return m_output; }
 
-private:
+  private:
     bool Start();
     void Stop();
 
