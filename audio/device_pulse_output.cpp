@@ -59,10 +59,7 @@ DeviceResult PulseOutput::Write() {
     }
     m_queued = true;
     m_written = 0;
-    m_drained = false;
-    m_heardAt = 0;
-    m_anchor = TimingAnchor{};
-    m_played = 0;
+    ResetClock();
     if (m_length == 0)
         return kDeviceOk;  // nothing to play: position 0 is the end
     Feed();
@@ -185,9 +182,16 @@ void PulseOutput::StopPlayback() {
     m_corked = true;
     m_queued = false;
     m_written = 0;
-    m_drained = false;
-    m_heardAt = 0;
     m_timingPending = false;
+    ResetClock();
+}
+
+void PulseOutput::ResetClock() {
+    m_drained = false;
+    m_heardKnown = false;
+    m_heardAt = 0;
+    m_runSince = 0;
+    m_ranFor = 0;
     m_anchor = TimingAnchor{};
     m_played = 0;
 }
@@ -199,8 +203,24 @@ bool PulseOutput::StreamAlive() const {
 
 DeviceResult PulseOutput::Cork(bool corked) {
     m_corked = corked;
-    return m_connection.WaitForOperation(pa_stream_cork(m_stream, corked ? 1 : 0, nullptr, nullptr),
-                                         kOperationTimeout);
+    // The time the stream runs uncorked bounds what it can have played: counted from before
+    // the uncork is asked until after the cork is done.
+    if (!corked)
+        m_runSince = pa_rtclock_now();
+    const DeviceResult result = m_connection.WaitForOperation(
+        pa_stream_cork(m_stream, corked ? 1 : 0, nullptr, nullptr), kOperationTimeout);
+    if (corked && m_runSince != 0) {
+        m_ranFor += pa_rtclock_now() - m_runSince;
+        m_runSince = 0;
+    }
+    return result;
+}
+
+std::uint64_t PulseOutput::RunBytes(pa_usec_t now) const {
+    pa_usec_t ran = m_ranFor;
+    if (m_runSince != 0 && now > m_runSince)
+        ran += now - m_runSince;
+    return pa_usec_to_bytes(ran, &m_spec);
 }
 
 void PulseOutput::Feed() {
@@ -236,6 +256,7 @@ void PulseOutput::Feed() {
         if (m_drain == nullptr) {
             // No acknowledgement to wait for: heard once the rest had time to play.
             m_drained = true;
+            m_heardKnown = true;
             m_heardAt = pa_rtclock_now() + pa_bytes_to_usec(m_written - m_played, &m_spec);
         }
     }
@@ -244,11 +265,15 @@ void PulseOutput::Feed() {
 // The clock. Every answer asks for fresh timing information, so the anchor is at most one
 // poll old (or one automatic update when polled rarely). From the anchor: heard are the bytes
 // the server had taken less the sink's latency, plus, while the sink plays on, the time
-// since; never more than the server had taken (or, while playing, than was written). The
-// end comes only after the drain was acknowledged and the sink's latency has passed.
+// since; never more than the server had taken (or, while playing, than was written), and
+// never more than the stream ran uncorked since Write. The end comes only after the drain
+// was acknowledged, the sink's latency as reported after it has passed, and the stream has
+// run for the sound's whole duration.
 std::uint32_t PulseOutput::PlayedBytes() {
     if (!m_queued || m_length == 0)
         return 0;
+    if (m_played >= m_length)
+        return m_played;  // the end, once reached, stays
     if (!StreamAlive()) {
         // The server went away: counted as played to the end.
         m_played = m_length;
@@ -267,7 +292,9 @@ std::uint32_t PulseOutput::PlayedBytes() {
         }
         played = std::max(played, std::min(estimate, bound));
     }
-    if (m_drained && now >= m_heardAt) {
+    const std::uint64_t ran = RunBytes(now);
+    played = std::min(played, ran);
+    if (m_drained && m_heardKnown && now >= m_heardAt && ran >= m_length) {
         played = m_length;
     } else {
         played = std::min<std::uint64_t>(played, m_length - 1);
@@ -312,6 +339,12 @@ void PulseOutput::TakeTiming() {
         anchor.played += pa_usec_to_bytes(info->transport_usec, &m_spec);
     }
     m_anchor = anchor;
+    if (m_drained && !m_heardKnown) {
+        // The first information after the drain's acknowledgement (taken after it) tells how
+        // much the sink still held.
+        m_heardAt = std::max(m_heardAt, anchor.at + info->sink_usec);
+        m_heardKnown = true;
+    }
 }
 
 void PulseOutput::OnStreamState(pa_stream* /*stream*/, void* self) {
@@ -324,14 +357,17 @@ void PulseOutput::OnWrite(pa_stream* /*stream*/, std::size_t /*length*/, void* s
 
 void PulseOutput::OnDrained(pa_stream* stream, int /*success*/, void* self) {
     auto* output = static_cast<PulseOutput*>(self);
-    // The server has passed everything to the sink; the sink holds at most its latency.
-    const pa_timing_info* info = pa_stream_get_timing_info(stream);
-    output->m_heardAt = pa_rtclock_now() + (info != nullptr ? info->sink_usec : 0);
+    // The server has passed everything to the sink; the sink holds at most its latency,
+    // which the next timing information tells.
     output->m_drained = true;
+    output->m_heardKnown = false;
+    output->m_heardAt = pa_rtclock_now();
     if (output->m_drain != nullptr) {
         pa_operation_unref(output->m_drain);
         output->m_drain = nullptr;
     }
+    if (stream != nullptr)
+        output->RequestTiming();
 }
 
 void PulseOutput::OnTiming(pa_stream* /*stream*/, int /*success*/, void* self) {

@@ -58,7 +58,12 @@ class PulseOutput final : public OutputDevice {
     void Feed();
     // Lock held: bytes played since Write.
     std::uint32_t PlayedBytes();
+    // Lock held: corks or uncorks, waiting for the server, and keeps the running time.
     DeviceResult Cork(bool corked);
+    // Lock held: bytes the stream can have played in the time it ran uncorked since Write.
+    std::uint64_t RunBytes(pa_usec_t now) const;
+    // Lock held: the clock back at the start of a buffer.
+    void ResetClock();
     // Lock held: asks the server for fresh timing information (one request at a time).
     void RequestTiming();
     // Lock held: fresh timing information, waited for.
@@ -84,8 +89,11 @@ class PulseOutput final : public OutputDevice {
     bool m_corked = true;             // lock: the stream's state as last asked
     std::uint32_t m_written = 0;      // lock: bytes handed to the server
     pa_operation* m_drain = nullptr;  // lock
-    bool m_drained = false;           // lock: the server acknowledged the drain...
-    pa_usec_t m_heardAt = 0;          // lock: ...and everything is heard from then on
+    bool m_drained = false;           // lock: the server acknowledged the drain,
+    bool m_heardKnown = false;        // lock: timing information came after it,
+    pa_usec_t m_heardAt = 0;          // lock: and everything is heard from then on
+    pa_usec_t m_runSince = 0;         // lock: uncorked since (0: corked)
+    pa_usec_t m_ranFor = 0;           // lock: time run uncorked before that
     bool m_timingPending = false;     // lock
     TimingAnchor m_anchor;            // lock
     std::uint32_t m_played = 0;       // lock: the last position answered (it never goes back)
