@@ -222,6 +222,61 @@ TEST_F(PulseFailure, ServerKilledBetweenOpenAndStartFailsTheStart) {
     EXPECT_EQ(output->Close(), kDeviceOk);
 }
 
+TEST_F(PulseFailure, MissingDefaultDevicesFailOpenWithTheLibrarysText) {
+    {
+        ScopedEnv source("PULSE_SOURCE", "no-such-source");
+        auto input = m_factory->CreateInput();
+        const DeviceResult result = Timed([&] { return input->Open(Mono16()); });
+        EXPECT_NE(result, kDeviceOk);
+        EXPECT_EQ(m_factory->InputErrorText(result), "No such entity");
+        EXPECT_EQ(input->Close(), kDeviceOk);
+    }
+    {
+        ScopedEnv sink("PULSE_SINK", "no-such-sink");
+        auto output = m_factory->CreateOutput();
+        const DeviceResult result = Timed([&] { return output->Open(Mono16()); });
+        EXPECT_NE(result, kDeviceOk);
+        EXPECT_EQ(m_factory->OutputErrorText(result), "No such entity");
+        EXPECT_EQ(output->Close(), kDeviceOk);
+    }
+}
+
+// A server that keeps its connections but answers nothing (stopped): what waits for it gives
+// up with the library's "Timeout"; stopping and closing never wait.
+TEST_F(PulseFailure, UnresponsiveServerTimesOutAndNeverHangsTheStop) {
+    PrivateServer server(/*toneInput=*/true);
+    ASSERT_TRUE(server.Running()) << server.Log();
+    std::vector<std::uint8_t> buffer(BytesFor(10.0), 0);
+    const std::vector<std::uint8_t> tone = Tone(1000.0, 8000.0, 10.0);
+    auto input = m_factory->CreateInput();
+    auto output = m_factory->CreateOutput();
+    ASSERT_EQ(input->Open(Mono16()), kDeviceOk);
+    ASSERT_EQ(input->Prepare(buffer.data(), static_cast<std::uint32_t>(buffer.size())), kDeviceOk);
+    ASSERT_EQ(input->AddBuffer(), kDeviceOk);
+    ASSERT_EQ(input->Start(), kDeviceOk);
+    ASSERT_EQ(output->Open(Mono16()), kDeviceOk);
+    ASSERT_EQ(output->Prepare(tone.data(), static_cast<std::uint32_t>(tone.size())), kDeviceOk);
+    ASSERT_EQ(output->Write(), kDeviceOk);
+    ASSERT_TRUE(PollUntil([&] { return InputPosition(*input) >= BytesFor(0.2); }, Seconds(10)));
+
+    server.Freeze();
+    auto opening = m_factory->CreateInput();
+    const DeviceResult timedOut = Timed([&] { return opening->Open(Mono16()); }, 10.0);
+    EXPECT_EQ(m_factory->InputErrorText(timedOut), "Timeout");
+    const DeviceResult paused = Timed([&] { return output->Pause(); }, 10.0);
+    EXPECT_EQ(m_factory->OutputErrorText(paused), "Timeout");
+    // Positions still answer at once; the stops and closes do not wait for the server.
+    EXPECT_LT(Timed([&] { return InputPosition(*input); }, 0.5), BytesFor(10.0));
+    EXPECT_LT(Timed([&] { return OutputPosition(*output); }, 0.5), tone.size());
+    EXPECT_EQ(Timed([&] { return input->Reset(); }, 0.5), kDeviceOk);
+    EXPECT_EQ(Timed([&] { return input->Unprepare(); }, 0.5), kDeviceOk);
+    EXPECT_EQ(Timed([&] { return input->Close(); }, 0.5), kDeviceOk);
+    EXPECT_EQ(Timed([&] { return output->Reset(); }, 0.5), kDeviceOk);
+    EXPECT_EQ(Timed([&] { return output->Unprepare(); }, 0.5), kDeviceOk);
+    EXPECT_EQ(Timed([&] { return output->Close(); }, 0.5), kDeviceOk);
+    server.Thaw();
+}
+
 // The fixture's server: full capture and playback cycles leave no thread and no descriptor.
 TEST_F(PulseFailure, NoThreadsOrDescriptorsLeftAfterClose) {
     const std::size_t threads = ThreadCount();

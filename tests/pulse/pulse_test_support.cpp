@@ -251,6 +251,21 @@ void PrivateServer::Kill() {
     m_pid = 0;
 }
 
+void PrivateServer::Freeze() {
+    if (m_pid <= 0)
+        return;
+    ::kill(m_pid, SIGSTOP);
+    m_frozen = true;
+    PollUntil([this] { return ProcessState(m_pid) == 'T'; }, Seconds(5));
+}
+
+void PrivateServer::Thaw() {
+    if (m_pid <= 0 || !m_frozen)
+        return;
+    ::kill(m_pid, SIGCONT);
+    m_frozen = false;
+}
+
 bool PrivateServer::Restart() {
     Stop();
     m_env.resize(2);  // keeps the unset PULSE_SINK and PULSE_SOURCE; the rest is set again
@@ -260,6 +275,7 @@ bool PrivateServer::Restart() {
 void PrivateServer::Stop() {
     if (m_dir.empty())
         return;
+    Thaw();
     std::string ignored;
     Run(std::string("'") + TAVREL_SOUND_SERVER_SCRIPT + "' stop '" + m_dir + "'", ignored);
     m_pid = 0;

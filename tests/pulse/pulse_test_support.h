@@ -82,6 +82,9 @@ class PrivateServer final {
     int Pid() const { return m_pid; }
     // SIGKILL to the PID, then waits until the process has exited (it may stay a zombie).
     void Kill();
+    // SIGSTOP / SIGCONT: a server that holds its connections but answers nothing.
+    void Freeze();
+    void Thaw();
     // `sound-server start` again in the same directory (after Kill).
     bool Restart();
     const std::string& Log() const { return m_output; }
@@ -94,6 +97,7 @@ class PrivateServer final {
     std::string m_dir;
     std::string m_output;
     int m_pid = 0;
+    bool m_frozen = false;
     std::vector<std::unique_ptr<ScopedEnv>> m_env;
 };
 
