@@ -61,16 +61,16 @@ DeviceResult PulseInput::Start() {
     LoopLock lock(m_connection);
     if (!m_connection.Alive())
         return m_connection.FailureCode();
+    if (m_stream != nullptr && pa_stream_get_state(m_stream) != PA_STREAM_READY)
+        ReleaseStream(m_stream);  // one the server killed
     if (m_stream == nullptr) {
-        // After a Reset: a fresh stream.
+        // After a Reset (or a killed stream): a fresh one.
         if (const DeviceResult result = ConnectStream(); result != kDeviceOk)
             return result;
     }
-    if (m_started)
-        return kDeviceOk;
     m_started = true;
-    if (m_queued && BufferFull())
-        return kDeviceOk;
+    if (!m_corked || (m_queued && BufferFull()))
+        return kDeviceOk;  // running already, or nothing more to take
     m_corked = false;
     return m_connection.WaitForOperation(pa_stream_cork(m_stream, 0, nullptr, nullptr),
                                          kOperationTimeout);

@@ -52,8 +52,10 @@ DeviceResult PulseOutput::Write() {
         return m_connection.FailureCode();
     if (m_queued)
         return ToResult(PA_ERR_BADSTATE);
+    if (m_stream != nullptr && pa_stream_get_state(m_stream) != PA_STREAM_READY)
+        ReleaseStream(m_stream);  // one the server killed
     if (m_stream == nullptr) {
-        // After a Reset: a fresh stream.
+        // After a Reset (or a killed stream): a fresh one.
         if (const DeviceResult result = ConnectStream(); result != kDeviceOk)
             return result;
     }

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <vector>
 
 #include "device.h"
@@ -239,6 +240,61 @@ TEST_F(PulseFailure, MissingDefaultDevicesFailOpenWithTheLibrarysText) {
         EXPECT_EQ(m_factory->OutputErrorText(result), "No such entity");
         EXPECT_EQ(output->Close(), kDeviceOk);
     }
+}
+
+// Every device goes away while the server stays (as when the only sound card is unplugged):
+// with nowhere to move them, the server ends the streams. The input keeps its position, the
+// output counts as played to the end, and both start again once there are devices again.
+// (Where another device is left, the server moves the streams there and they go on.)
+TEST_F(PulseFailure, StreamsEndedByTheServerStopCleanlyAndStartAgain) {
+    PrivateServer server(/*toneInput=*/false);
+    ASSERT_TRUE(server.Running()) << server.Log();
+    const std::vector<std::uint8_t> tone = Tone(1000.0, 8000.0, 5.0);
+    const auto length = static_cast<std::uint32_t>(tone.size());
+    std::vector<std::uint8_t> buffer(BytesFor(5.0), 0);
+    auto input = m_factory->CreateInput();
+    auto output = m_factory->CreateOutput();
+    ASSERT_EQ(input->Open(Mono16()), kDeviceOk);
+    ASSERT_EQ(output->Open(Mono16()), kDeviceOk);
+    ASSERT_EQ(input->Prepare(buffer.data(), static_cast<std::uint32_t>(buffer.size())), kDeviceOk);
+    ASSERT_EQ(input->AddBuffer(), kDeviceOk);
+    ASSERT_EQ(input->Start(), kDeviceOk);
+    ASSERT_EQ(output->Prepare(tone.data(), length), kDeviceOk);
+    ASSERT_EQ(output->Write(), kDeviceOk);
+    ASSERT_TRUE(PollUntil([&] { return OutputPosition(*output) >= BytesFor(0.2); }, Seconds(10)));
+
+    ASSERT_EQ(std::system("pactl list short modules | grep module-null-sink | cut -f1 | "
+                          "xargs -r -n1 pactl unload-module"),
+              0);
+    // Long before the five seconds of sound are over.
+    EXPECT_TRUE(PollUntil([&] { return OutputPosition(*output) == length; }, Seconds(2)));
+    Sleep(Seconds(0.3));
+    const std::uint32_t frozen = InputPosition(*input);
+    Sleep(Seconds(0.3));
+    EXPECT_EQ(InputPosition(*input), frozen);
+    EXPECT_GE(frozen, BytesFor(0.1));
+    EXPECT_LT(frozen, BytesFor(2.0));
+    EXPECT_EQ(Timed([&] { return input->Reset(); }), kDeviceOk);
+    EXPECT_EQ(Timed([&] { return output->Reset(); }), kDeviceOk);
+    EXPECT_EQ(output->Unprepare(), kDeviceOk);
+
+    ASSERT_EQ(std::system("pactl load-module module-null-sink sink_name=testsink rate=32000 "
+                          "channels=1 norewinds=1 >/dev/null && "
+                          "pactl set-default-sink testsink && "
+                          "pactl set-default-source testsink.monitor"),
+              0);
+    ASSERT_EQ(input->AddBuffer(), kDeviceOk);
+    ASSERT_EQ(input->Start(), kDeviceOk);
+    ASSERT_EQ(output->Prepare(tone.data(), BytesFor(0.2)), kDeviceOk);
+    ASSERT_EQ(output->Write(), kDeviceOk);
+    EXPECT_TRUE(PollUntil([&] { return OutputPosition(*output) >= BytesFor(0.2); }, Seconds(10)));
+    EXPECT_TRUE(PollUntil([&] { return InputPosition(*input) >= BytesFor(0.2); }, Seconds(10)));
+    EXPECT_EQ(input->Reset(), kDeviceOk);
+    EXPECT_EQ(input->Unprepare(), kDeviceOk);
+    EXPECT_EQ(input->Close(), kDeviceOk);
+    EXPECT_EQ(output->Reset(), kDeviceOk);
+    EXPECT_EQ(output->Unprepare(), kDeviceOk);
+    EXPECT_EQ(output->Close(), kDeviceOk);
 }
 
 // A server that keeps its connections but answers nothing (stopped): what waits for it gives
