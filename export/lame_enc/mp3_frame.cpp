@@ -40,7 +40,8 @@ std::optional<FrameHeader> ParseFrameHeader(std::span<const std::uint8_t> bytes)
     header.length = coefficient * header.bitrateKbps * 1000 / header.sampleRate + padding;
     const std::size_t sideInfo =
         mpeg1 ? (header.channels == 1 ? 17 : 32) : (header.channels == 1 ? 9 : 17);
-    header.tagOffset = 4 + (header.crcProtected ? 2 : 0) + sideInfo;
+    // Where encoders write the tag and decoders look for it, with or without a CRC.
+    header.tagOffset = 4 + sideInfo;
     return header;
 }
 

@@ -18,7 +18,8 @@ struct FrameHeader {
     bool crcProtected = false;
     // Bytes from the first header byte to the next frame.
     std::size_t length = 0;
-    // Bytes of header, CRC and side information: where a Xing or Info tag begins.
+    // Where a Xing or Info tag begins: after header and side information (the CRC, if any,
+    // is not counted).
     std::size_t tagOffset = 0;
 };
 
