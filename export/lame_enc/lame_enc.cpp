@@ -105,12 +105,12 @@ extern "C" BE_ERR TAVREL_ENCODER_CALL beEncodeChunk(HBE_STREAM stream, std::uint
         }
         const int frames = AsInt(sampleCount / setup.channels);
         const int size = AsInt(setup.outputBufferSize);
-        // LAME reads the samples only; its interface just does not say so.
-        auto* pcm = const_cast<short*>(samples);
         const int encoded =
             setup.channels == 1
-                ? lame_encode_buffer(setup.lame.get(), pcm, pcm, frames, output, size)
-                : lame_encode_buffer_interleaved(setup.lame.get(), pcm, frames, output, size);
+                ? lame_encode_buffer(setup.lame.get(), samples, samples, frames, output, size)
+                // It reads the interleaved samples only; its interface just does not say so.
+                : lame_encode_buffer_interleaved(setup.lame.get(), const_cast<short*>(samples),
+                                                 frames, output, size);
         if (encoded < 0) {
             return BE_ERR_ENCODER_FAILED;
         }
