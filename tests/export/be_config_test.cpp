@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "be_config.h"
+#include "file_bytes.h"
 
 namespace tavrel {
 namespace {
@@ -54,11 +55,9 @@ TEST(BeConfig, FieldsLieAtTheirOffsetsInRecordOrder) {
 #undef TAVREL_FIELD
 
 TEST(BeConfig, ExportSettingsAreTheZeroedRecordWithTheFixedValues) {
-    std::vector<std::uint8_t> expected(331, 0);
+    testing::Bytes expected(331, 0);
     const auto put = [&](std::size_t offset, std::uint32_t value) {
-        for (std::size_t i = 0; i < 4; ++i) {
-            expected[offset + i] = static_cast<std::uint8_t>(value >> (8 * i));
-        }
+        testing::PutLe32At(expected, offset, value);
     };
     put(0, 256);     // dwConfig: BE_CONFIG_LAME
     put(4, 1);       // dwStructVersion
@@ -73,7 +72,7 @@ TEST(BeConfig, ExportSettingsAreTheZeroedRecordWithTheFixedValues) {
     put(84, 1);      // bNoRes
 
     const BE_CONFIG settings = MakeExportSettings();
-    std::vector<std::uint8_t> actual(331);
+    testing::Bytes actual(331);
     std::memcpy(actual.data(), &settings, sizeof settings);
     EXPECT_EQ(actual, expected);
 }

@@ -13,6 +13,7 @@
 
 #include "be_config.h"
 #include "encoder_library.h"
+#include "file_bytes.h"
 #include "mp3_inspection.h"
 #include "temp_dir.h"
 
@@ -21,7 +22,6 @@ namespace {
 
 using testing::HeaderBits;
 using testing::ProbeAudioStream;
-using testing::ReadBytes;
 
 constexpr std::uint32_t kRate = 32000;
 constexpr std::size_t kFullClip = 960000;  // 30 s
@@ -141,7 +141,7 @@ TEST_F(LameEncoder, ExportSettingsGiveMpeg1LayerIIIMono32kHzConstant128kWithInfo
         EXPECT_NE(verdict.find(part), std::string::npos) << part << " in " << verdict;
     }
 
-    const auto bytes = ReadBytes(mp3);
+    const auto bytes = testing::ReadFileBytes(mp3);
     const auto bits = HeaderBits(bytes);
     ASSERT_TRUE(bits.has_value());
     EXPECT_EQ(bits->version, 3u);
@@ -165,7 +165,7 @@ TEST_F(LameEncoder, EmptyStreamStillGivesAValidFileWithFlushBytesAndTag) {
     ASSERT_TRUE(encoding.allCallsSucceeded);
     EXPECT_GT(encoding.flushBytes, 0u);
     EXPECT_EQ(encoding.tag, BE_ERR_SUCCESSFUL);
-    const auto bytes = ReadBytes(mp3);
+    const auto bytes = testing::ReadFileBytes(mp3);
     EXPECT_EQ(TextAt(bytes, kMonoTagOffset, 4), "Info");
     EXPECT_EQ(BigEndianAt(bytes, kMonoTagOffset + 12), bytes.size());
     // Too short for ffprobe's format detection; file and mpg123 take it.
@@ -184,7 +184,7 @@ TEST_F(LameEncoder, VbrHeaderFromThePathAloneCountsTheFileAndKeepsAnExistingTag)
         EncodeFile(entry(), MakeExportSettings(), tone, mp3, TagStep::VbrHeader);
     ASSERT_TRUE(encoding.allCallsSucceeded);
     EXPECT_EQ(encoding.tag, BE_ERR_SUCCESSFUL);
-    const auto bytes = ReadBytes(mp3);
+    const auto bytes = testing::ReadFileBytes(mp3);
     EXPECT_EQ(TextAt(bytes, kMonoTagOffset, 4), "Info");
     EXPECT_EQ(BigEndianAt(bytes, kMonoTagOffset + 4), 0x7u);  // frames, bytes, seek table
     const auto probe = ProbeAudioStream(mp3);
@@ -208,19 +208,19 @@ TEST_F(LameEncoder, VbrHeaderFromThePathAloneCountsTheFileAndKeepsAnExistingTag)
                          TagStep::VbrHeader)
                   .tag,
               BE_ERR_SUCCESSFUL);
-    const auto crcBytes = ReadBytes(crc);
+    const auto crcBytes = testing::ReadFileBytes(crc);
     EXPECT_EQ(TextAt(crcBytes, 4 + 32, 4), "Info");
     EXPECT_EQ(std::to_string(BigEndianAt(crcBytes, 4 + 32 + 8)),
               ProbeAudioStream(crc).at("nb_read_packets"));
 
     // A second call, or one after beWriteInfoTag, finds a tag and changes nothing.
     ASSERT_EQ(entry().beWriteVBRHeader(mp3.c_str()), BE_ERR_SUCCESSFUL);
-    EXPECT_EQ(ReadBytes(mp3), bytes);
+    EXPECT_EQ(testing::ReadFileBytes(mp3), bytes);
     const std::string tagged = dir.File("tagged.mp3");
     ASSERT_EQ(EncodeFile(entry(), MakeExportSettings(), tone, tagged).tag, BE_ERR_SUCCESSFUL);
-    const auto withInfoTag = ReadBytes(tagged);
+    const auto withInfoTag = testing::ReadFileBytes(tagged);
     ASSERT_EQ(entry().beWriteVBRHeader(tagged.c_str()), BE_ERR_SUCCESSFUL);
-    EXPECT_EQ(ReadBytes(tagged), withInfoTag);
+    EXPECT_EQ(testing::ReadFileBytes(tagged), withInfoTag);
 }
 
 TEST_F(LameEncoder, RecordSettingsReachTheStream) {
@@ -314,7 +314,7 @@ TEST_F(LameEncoder, RecordSettingsReachTheStream) {
         }
         const std::string verdict = testing::FileVerdict(mp3);
         EXPECT_NE(verdict.find(c.verdict), std::string::npos) << verdict;
-        const auto bytes = ReadBytes(mp3);
+        const auto bytes = testing::ReadFileBytes(mp3);
         const std::string text(bytes.begin(), bytes.begin() + 64);
         EXPECT_NE(text.find(c.marker), std::string::npos);
         const auto bits = HeaderBits(bytes);
@@ -512,9 +512,9 @@ TEST_F(LameEncoder, TagWritersChangeNoFileThatLacksTheTagFrame) {
                            otherStream, TagStep::None)
                     .allCallsSucceeded);
     const std::string zeros = dir.File("zeros.bin");
-    testing::WriteBytes(zeros, std::vector<std::uint8_t>(1000, 0));
+    testing::WriteFileBytes(zeros, std::vector<std::uint8_t>(1000, 0));
     const std::string empty = dir.File("empty.bin");
-    testing::WriteBytes(empty, {});
+    testing::WriteFileBytes(empty, {});
     const std::string missing = dir.File("missing.mp3");
 
     const std::string target = dir.File("target.mp3");
@@ -535,18 +535,18 @@ TEST_F(LameEncoder, TagWritersChangeNoFileThatLacksTheTagFrame) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path);
-        const auto before = ReadBytes(c.path);
+        const auto before = testing::ReadFileBytes(c.path);
         EXPECT_EQ(entry().beWriteInfoTag(tagged.stream, c.path.c_str()), c.infoTag);
-        EXPECT_EQ(ReadBytes(c.path), before);
+        EXPECT_EQ(testing::ReadFileBytes(c.path), before);
         EXPECT_EQ(entry().beWriteVBRHeader(c.path.c_str()), c.vbrHeader);
         if (c.vbrHeader != BE_ERR_SUCCESSFUL) {
-            EXPECT_EQ(ReadBytes(c.path), before);
+            EXPECT_EQ(testing::ReadFileBytes(c.path), before);
         }
         EXPECT_EQ(std::filesystem::exists(c.path), c.path != missing);
     }
     // The tag was kept through the failures and goes where it belongs.
     EXPECT_EQ(entry().beWriteInfoTag(tagged.stream, target.c_str()), BE_ERR_SUCCESSFUL);
-    EXPECT_EQ(TextAt(ReadBytes(target), kMonoTagOffset, 4), "Info");
+    EXPECT_EQ(TextAt(testing::ReadFileBytes(target), kMonoTagOffset, 4), "Info");
 }
 
 TEST_F(LameEncoder, InfoTagGoesAfterAnId3v2TagAtTheStart) {
@@ -557,12 +557,12 @@ TEST_F(LameEncoder, InfoTagGoesAfterAnId3v2TagAtTheStart) {
     // An ID3v2.3 tag of 20 bytes of padding (sizes are synchsafe) put in front of the stream.
     std::vector<std::uint8_t> bytes = {'I', 'D', '3', 3, 0, 0, 0, 0, 0, 20};
     bytes.resize(30, 0);
-    const auto stream = ReadBytes(mp3);
+    const auto stream = testing::ReadFileBytes(mp3);
     bytes.insert(bytes.end(), stream.begin(), stream.end());
-    testing::WriteBytes(mp3, bytes);
+    testing::WriteFileBytes(mp3, bytes);
 
     ASSERT_EQ(entry().beWriteInfoTag(encoding.stream, mp3.c_str()), BE_ERR_SUCCESSFUL);
-    const auto tagged = ReadBytes(mp3);
+    const auto tagged = testing::ReadFileBytes(mp3);
     EXPECT_TRUE(std::equal(bytes.begin(), bytes.begin() + 30, tagged.begin()));
     EXPECT_EQ(TextAt(tagged, 30 + kMonoTagOffset, 4), "Info");
     const auto decoded = testing::DecodeWithMpg123(mp3, dir.File("id3.raw"));
@@ -583,7 +583,7 @@ TEST_F(LameEncoder, TagFrameWaitsFromFlushUntilWrittenOnce) {
     std::uint32_t written = 0;
     ASSERT_EQ(entry().beDeinitStream(early, output.data(), &written), BE_ERR_SUCCESSFUL);
     const std::string earlyFile = dir.File("early.mp3");
-    testing::WriteBytes(earlyFile, std::span(output.data(), written));
+    testing::WriteFileBytes(earlyFile, testing::Bytes(output.data(), output.data() + written));
     EXPECT_EQ(entry().beWriteInfoTag(early, earlyFile.c_str()), BE_ERR_SUCCESSFUL);
     EXPECT_EQ(entry().beWriteInfoTag(early, earlyFile.c_str()), BE_ERR_NO_TAG);
     EXPECT_EQ(entry().beCloseStream(early), BE_ERR_SUCCESSFUL);

@@ -1,24 +1,13 @@
 #include "mp3_inspection.h"
 
+#include "file_bytes.h"
+
 #include <cmath>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <numbers>
 #include <sstream>
 
 namespace tavrel::testing {
-
-std::vector<std::uint8_t> ReadBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), {});
-}
-
-void WriteBytes(const std::string& path, std::span<const std::uint8_t> bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()),
-              static_cast<std::streamsize>(bytes.size()));
-}
 
 std::string Quote(const std::string& argument) {
     std::string quoted = "'";
@@ -48,7 +37,7 @@ std::optional<std::vector<std::int16_t>> DecodeWithMpg123(const std::string& mp3
         0) {
         return std::nullopt;
     }
-    const auto bytes = ReadBytes(scratch);
+    const auto bytes = ReadFileBytes(scratch);
     std::vector<std::int16_t> samples(bytes.size() / 2);
     for (std::size_t i = 0; i < samples.size(); ++i) {
         samples[i] = static_cast<std::int16_t>(bytes[2 * i] | (bytes[2 * i + 1] << 8));

@@ -11,9 +11,6 @@
 
 namespace tavrel::testing {
 
-std::vector<std::uint8_t> ReadBytes(const std::string& path);
-void WriteBytes(const std::string& path, std::span<const std::uint8_t> bytes);
-
 // Standard output of a shell command whose arguments the test quoted; "" if it fails.
 std::string RunCommand(const std::string& command);
 std::string Quote(const std::string& argument);
