@@ -43,7 +43,7 @@ inline constexpr BE_ERR BE_ERR_NO_MORE_HANDLES = 3;
 inline constexpr BE_ERR BE_ERR_INVALID_HANDLE = 4;
 // More samples than the stream's chunk size, or a stereo chunk of an odd count.
 inline constexpr BE_ERR BE_ERR_BUFFER_TOO_SMALL = 5;
-// Codes of this project's encoder library beyond the classic set.
+// Further codes of the project's own encoder library.
 inline constexpr BE_ERR BE_ERR_NULL_ARGUMENT = 0x100;
 inline constexpr BE_ERR BE_ERR_ENCODER_FAILED = 0x101;
 // The tag file cannot be opened, read or written, or does not start with the tag's frame.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstddef>
 #include <fstream>
 #include <vector>
 
@@ -169,10 +170,12 @@ BE_ERR WriteXingHeaderFromFile(const char* path) {
     const AudioFrames frames = CountAudioFrames(file, *first);
     const auto count = static_cast<std::uint32_t>(frames.offsets.size());
     Bytes frame = first->bytes;
-    std::copy_n(frames.constantBitrate ? "Info" : "Xing", 4, frame.begin() + static_cast<long>(at));
+    std::copy_n(frames.constantBitrate ? "Info" : "Xing", 4,
+                frame.begin() + static_cast<std::ptrdiff_t>(at));
     PutBigEndian(frame, at + 4, 0x1 | 0x2 | 0x4);
     PutBigEndian(frame, at + 8, count);
-    PutBigEndian(frame, at + 12, static_cast<std::uint32_t>(frames.bytes));
+    PutBigEndian(frame, at + 12,
+                 static_cast<std::uint32_t>(std::min<std::uint64_t>(frames.bytes, 0xFFFFFFFFu)));
     // Entry i: the position of the frame at i percent of the playing time, in 256ths of the
     // stream's bytes.
     for (std::size_t i = 0; i < 100; ++i) {

@@ -88,9 +88,10 @@ std::uint32_t BigEndianAt(std::span<const std::uint8_t> bytes, std::size_t at) {
 }
 
 std::string TextAt(std::span<const std::uint8_t> bytes, std::size_t at, std::size_t length) {
-    return bytes.size() - at < length ? std::string()
-                                      : std::string(bytes.begin() + static_cast<long>(at),
-                                                    bytes.begin() + static_cast<long>(at + length));
+    return bytes.size() - at < length
+               ? std::string()
+               : std::string(bytes.begin() + static_cast<std::ptrdiff_t>(at),
+                             bytes.begin() + static_cast<std::ptrdiff_t>(at + length));
 }
 
 class LameEncoder : public ::testing::Test {
@@ -343,12 +344,6 @@ TEST_F(LameEncoder, AverageBitrateHoldsItsMean) {
     const double bitRate = std::stod(ProbeAudioStream(mp3).at("bit_rate"));
     EXPECT_NEAR(bitRate, 64000, 16000);
 }
-
-}  // namespace
-}  // namespace tavrel
-
-namespace tavrel {
-namespace {
 
 TEST_F(LameEncoder, InitRefusesBadRecordsWithAClearCodeAndNoStream) {
     struct Case {
