@@ -35,13 +35,14 @@ inline constexpr std::int32_t VBR_METHOD_ABR = 4;
 inline constexpr BE_ERR BE_ERR_SUCCESSFUL = 0;
 // dwConfig is not BE_CONFIG_LAME, or the record's version or size is not this one's.
 inline constexpr BE_ERR BE_ERR_INVALID_FORMAT = 1;
-// A setting outside what the encoder supports (rate, bitrate, mode, MPEG version, ...).
+// A setting outside what the encoder supports (rate, bitrate, mode, MPEG version, ...), or
+// a stereo chunk of an odd number of samples.
 inline constexpr BE_ERR BE_ERR_INVALID_FORMAT_PARAMETERS = 2;
-// The encoder could not set up a stream (out of memory).
+// Out of memory, setting up a stream or later.
 inline constexpr BE_ERR BE_ERR_NO_MORE_HANDLES = 3;
 // The handle names no stream in the state the call needs.
 inline constexpr BE_ERR BE_ERR_INVALID_HANDLE = 4;
-// More samples than the stream's chunk size, or a stereo chunk of an odd count.
+// More samples in one call than the stream's chunk size.
 inline constexpr BE_ERR BE_ERR_BUFFER_TOO_SMALL = 5;
 // Further codes of the project's own encoder library.
 inline constexpr BE_ERR BE_ERR_NULL_ARGUMENT = 0x100;
