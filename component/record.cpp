@@ -3,6 +3,7 @@
 #include <new>
 
 #include "key_conversion.h"
+#include "save_record.h"
 
 namespace tavrel {
 namespace {
@@ -88,6 +89,22 @@ HRESULT CRecord::StopRecord() {
         DropWaitingCapture();
         m_strLastKey = m_strCurrentKey;
         m_strCurrentKey.clear();
+    });
+}
+
+HRESULT CRecord::SaveRecord(BSTR defaultFilename) {
+    return Quietly([&] {
+        if (EngineBusy() || m_strLastKey.empty()) {
+            return;
+        }
+        // The key is read after the dialog: a clip stored meanwhile is the one saved.
+        SaveClipAsMp3(NarrowFromBstr(defaultFilename), [this]() -> std::optional<ClipSamples> {
+            const Clip* clip = FindClip(m_strLastKey);
+            if (clip == nullptr) {
+                return std::nullopt;
+            }
+            return ClipSamples{clip->samples.get(), clip->count};
+        });
     });
 }
 

@@ -29,6 +29,7 @@ class CRecord {
 
     HRESULT StartRecord(BSTR key);
     HRESULT StopRecord();
+    HRESULT SaveRecord(BSTR defaultFilename);
     HRESULT PlayRecord(BSTR key);
     HRESULT PausePlay();
     HRESULT StopPlay();
