@@ -1,5 +1,7 @@
 // The COM types the component uses: the platform's own.
 #pragma once
 
-#include <oleauto.h>
 #include <windows.h>
+
+#include <ole2.h>
+#include <oleauto.h>
