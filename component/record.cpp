@@ -41,7 +41,7 @@ bool CRecord::EngineBusy() {
     return m_pWave->IsRecording() || m_pWave->IsPlaying() || m_pWave->IsPaused();
 }
 
-HRESULT CRecord::StartRecord(BSTR key) {
+HRESULT STDMETHODCALLTYPE CRecord::StartRecord(BSTR key) {
     return Quietly([&] {
         if (EngineBusy()) {
             return;
@@ -57,7 +57,7 @@ HRESULT CRecord::StartRecord(BSTR key) {
     });
 }
 
-HRESULT CRecord::StopRecord() {
+HRESULT STDMETHODCALLTYPE CRecord::StopRecord() {
     return Quietly([&] {
         if (m_strCurrentKey.empty()) {
             return;
@@ -91,7 +91,11 @@ HRESULT CRecord::StopRecord() {
     });
 }
 
-HRESULT CRecord::PlayRecord(BSTR key) {
+// TODO(export): SaveRecord shows the Save dialog and writes the last clip as MP3; it is built in
+// export/ and called from here.
+HRESULT STDMETHODCALLTYPE CRecord::SaveRecord(BSTR) { return S_OK; }
+
+HRESULT STDMETHODCALLTYPE CRecord::PlayRecord(BSTR key) {
     return Quietly([&] {
         if (EngineBusy()) {
             return;
@@ -108,7 +112,7 @@ HRESULT CRecord::PlayRecord(BSTR key) {
     });
 }
 
-HRESULT CRecord::PausePlay() {
+HRESULT STDMETHODCALLTYPE CRecord::PausePlay() {
     return Quietly([&] {
         if (m_pWave->IsPlaying()) {
             m_pWave->Pause();
@@ -116,7 +120,7 @@ HRESULT CRecord::PausePlay() {
     });
 }
 
-HRESULT CRecord::StopPlay() {
+HRESULT STDMETHODCALLTYPE CRecord::StopPlay() {
     return Quietly([&] {
         if (m_pWave->IsPlaying() || m_pWave->IsPaused()) {
             m_pWave->StopPlaying();
@@ -124,7 +128,7 @@ HRESULT CRecord::StopPlay() {
     });
 }
 
-HRESULT CRecord::ResumePlay() {
+HRESULT STDMETHODCALLTYPE CRecord::ResumePlay() {
     return Quietly([&] {
         if (m_pWave->IsPaused()) {
             m_pWave->Resume();
