@@ -18,4 +18,6 @@ if(NOT WIN32)
                                             VISIBILITY_INLINES_HIDDEN ON
                                             LINK_DEPENDS ${TAVREL_SERVER_DIR}/posix/tavrel.map)
     tavrel_target_options(tavrel)
+else()
+    include(${TAVREL_SERVER_DIR}/module_win32.cmake)
 endif()
