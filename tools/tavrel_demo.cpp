@@ -1,49 +1,83 @@
-// The engine at work: writes a tone to a WAVE file, reads it back and reports what it found.
+// The component at work: records a few seconds from the default input under a key, plays the
+// clip back on the default output, and reports what it did.
+#include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <filesystem>
+#include <cstdlib>
 #include <string>
-#include <vector>
+#include <thread>
 
-#include "wave_audio.h"
+#include "com_platform.h"
+#include "record.h"
+
+namespace {
+
+class OwnedBstr {
+public:
+    explicit OwnedBstr(const std::u16string& text)
+        : m_text(SysAllocStringLen(reinterpret_cast<const OLECHAR*>(text.data()),
+                                   static_cast<UINT>(text.size()))) {}
+    ~OwnedBstr() { SysFreeString(m_text); }
+    OwnedBstr(const OwnedBstr&) = delete;
+    OwnedBstr& operator=(const OwnedBstr&) = delete;
+    operator BSTR() const { return m_text; }
+
+private:
+    BSTR m_text;
+};
+
+void Report(const tavrel::Clip& clip) {
+    double sum = 0.0;
+    int crossings = 0;
+    for (std::int32_t i = 0; i < clip.count; ++i) {
+        const double s = clip.samples[static_cast<std::size_t>(i)];
+        sum += s * s;
+        if (i > 0) {
+            crossings += (clip.samples[static_cast<std::size_t>(i - 1)] < 0) != (s < 0) ? 1 : 0;
+        }
+    }
+    const double seconds = clip.count / 32000.0;
+    const double rms = clip.count > 0 ? std::sqrt(sum / clip.count) : 0.0;
+    std::printf("stored clip \"%s\": %d samples (%.2f s), level %.0f RMS, about %.0f Hz\n",
+                clip.key.c_str(), clip.count, seconds, rms,
+                seconds > 0 ? crossings / 2.0 / seconds : 0.0);
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
-    const std::string path =
-        argc > 1 ? argv[1] : (std::filesystem::temp_directory_path() / "tavrel-demo.wav").string();
-    constexpr int kRate = 32000;
-    constexpr double kPi = 3.14159265358979323846;
-    std::vector<std::int32_t> tone(kRate);  // one second of 440 Hz
-    for (std::size_t i = 0; i < tone.size(); ++i) {
-        tone[i] = static_cast<std::int32_t>(
-            std::lround(12000.0 * std::sin(2.0 * kPi * 440.0 * static_cast<double>(i) / kRate)));
-    }
+    const double seconds = argc > 1 ? std::atof(argv[1]) : 3.0;
+    tavrel::CRecord record;
+    const OwnedBstr key(u"demo");
 
-    tavrel::WaveAudio writer(1, kRate, 16);
-    writer.SetSamples(tone.data(), static_cast<int>(tone.size()));
-    if (!writer.SaveWave(path, false)) {
-        std::fprintf(stderr, "could not write %s: %s\n", path.c_str(),
-                     writer.GetErrorText().c_str());
+    std::printf("recording %.1f s from the default input under the key \"demo\"...\n", seconds);
+    record.StartRecord(key);
+    if (!record.Engine().IsRecording()) {
+        std::fprintf(stderr, "could not record: %s\n", record.Engine().GetErrorText().c_str());
         return 1;
     }
-    std::printf("wrote %d samples of a 440 Hz tone to %s\n", writer.GetSampleCount(),
-                path.c_str());
-
-    tavrel::WaveAudio reader(1, kRate, 16);
-    if (!reader.LoadWave(path)) {
-        std::fprintf(stderr, "could not read %s: %s\n", path.c_str(),
-                     reader.GetErrorText().c_str());
+    std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+    record.StopRecord();
+    const tavrel::Clip* clip = record.FindClip("demo");
+    if (clip == nullptr || clip->count == 0) {
+        std::fprintf(stderr, "nothing was recorded: %s\n", record.Engine().GetErrorText().c_str());
         return 1;
     }
-    std::vector<std::int32_t> back(static_cast<std::size_t>(reader.GetSampleCount()));
-    reader.GetSamples(back.data(), static_cast<int>(back.size()));
-    int crossings = 0;
-    for (std::size_t i = 1; i < back.size(); ++i) {
-        crossings += (back[i - 1] < 0) != (back[i] < 0) ? 1 : 0;
+    Report(*clip);
+
+    std::printf("playing it back on the default output...\n");
+    const auto start = std::chrono::steady_clock::now();
+    record.PlayRecord(key);
+    while (record.Engine().IsPlaying()) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
-    const double seconds = static_cast<double>(back.size()) / reader.GetSamplesPerSec();
-    std::printf("read back %zu samples (%u channel, %u Hz, %u bits): %.1f s, about %.0f Hz, %s\n",
-                back.size(), reader.GetChannels(), reader.GetSamplesPerSec(),
-                reader.GetBitsPerSample(), seconds, crossings / 2.0 / seconds,
-                back == tone ? "identical to what was written" : "DIFFERENT from what was written");
-    return back == tone ? 0 : 1;
+    const double played =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const std::string error = record.Engine().GetErrorText();
+    if (!error.empty()) {
+        std::fprintf(stderr, "playback failed: %s\n", error.c_str());
+        return 1;
+    }
+    std::printf("played back in %.2f s\n", played);
+    return 0;
 }

@@ -1,0 +1,205 @@
+#include "device_pulse_input.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace tavrel::pulse {
+
+PulseInput::~PulseInput() {
+    Close();
+}
+
+DeviceResult PulseInput::Open(const WaveFormat& format) {
+    if (m_connection.IsConnected())
+        return ToResult(PA_ERR_BADSTATE);
+    pa_sample_spec spec{};
+    if (const DeviceResult result = ToSampleSpec(format, spec); result != kDeviceOk)
+        return result;
+    m_spec = spec;
+    if (const DeviceResult result = m_connection.Connect("Tavrel"); result != kDeviceOk)
+        return result;
+    DeviceResult result = kDeviceOk;
+    {
+        LoopLock lock(m_connection);
+        m_position.store(0, std::memory_order_relaxed);
+        result = ConnectStream();
+    }
+    if (result != kDeviceOk)
+        Close();
+    return result;
+}
+
+DeviceResult PulseInput::Prepare(std::uint8_t* data, std::uint32_t length) {
+    if (!m_connection.IsConnected())
+        return ToResult(PA_ERR_BADSTATE);
+    if (data == nullptr && length > 0)
+        return ToResult(PA_ERR_INVALID);
+    LoopLock lock(m_connection);
+    if (m_queued)
+        return ToResult(PA_ERR_BADSTATE);
+    m_data = data;
+    m_length = length;
+    m_prepared = true;
+    return kDeviceOk;
+}
+
+DeviceResult PulseInput::AddBuffer() {
+    if (!m_connection.IsConnected() || !m_prepared)
+        return ToResult(PA_ERR_BADSTATE);
+    LoopLock lock(m_connection);
+    if (!m_connection.Alive())
+        return m_connection.FailureCode();
+    if (m_queued)
+        return ToResult(PA_ERR_BADSTATE);
+    m_queued = true;
+    return kDeviceOk;
+}
+
+DeviceResult PulseInput::Start() {
+    if (!m_connection.IsConnected())
+        return ToResult(PA_ERR_BADSTATE);
+    LoopLock lock(m_connection);
+    if (!m_connection.Alive())
+        return m_connection.FailureCode();
+    if (m_stream != nullptr && pa_stream_get_state(m_stream) != PA_STREAM_READY)
+        ReleaseStream(m_stream);  // one the server killed
+    if (m_stream == nullptr) {
+        // After a Reset (or a killed stream): a fresh one.
+        if (const DeviceResult result = ConnectStream(); result != kDeviceOk)
+            return result;
+    }
+    m_started = true;
+    if (!m_corked || (m_queued && BufferFull()))
+        return kDeviceOk;  // running already, or nothing more to take
+    m_corked = false;
+    return m_connection.WaitForOperation(pa_stream_cork(m_stream, 0, nullptr, nullptr),
+                                         kOperationTimeout);
+}
+
+DeviceResult PulseInput::GetPosition(DevicePosition& position) {
+    if (!m_connection.IsConnected())
+        return ToResult(PA_ERR_BADSTATE);
+    position.inBytes = true;
+    position.bytes = m_position.load(std::memory_order_acquire);
+    return kDeviceOk;
+}
+
+DeviceResult PulseInput::Reset() {
+    if (!m_connection.IsConnected())
+        return ToResult(PA_ERR_BADSTATE);
+    LoopLock lock(m_connection);
+    StopCapture();
+    m_position.store(0, std::memory_order_relaxed);
+    return kDeviceOk;
+}
+
+DeviceResult PulseInput::Unprepare() {
+    if (!m_prepared)
+        return kDeviceOk;
+    {
+        LoopLock lock(m_connection);
+        // A buffer still being filled is not handed back; a full one is.
+        if (m_queued && !BufferFull())
+            return ToResult(PA_ERR_BADSTATE);
+        m_queued = false;
+        m_data = nullptr;
+        m_length = 0;
+    }
+    m_prepared = false;
+    return kDeviceOk;
+}
+
+DeviceResult PulseInput::Close() {
+    if (!m_connection.IsConnected())
+        return kDeviceOk;
+    {
+        LoopLock lock(m_connection);
+        StopCapture();
+        m_data = nullptr;
+        m_length = 0;
+    }
+    m_connection.Disconnect();
+    m_prepared = false;
+    m_position.store(0, std::memory_order_relaxed);
+    return kDeviceOk;
+}
+
+DeviceResult PulseInput::ConnectStream() {
+    pa_context* context = m_connection.Context();
+    m_stream = pa_stream_new(context, "Tavrel capture", &m_spec, nullptr);
+    if (m_stream == nullptr)
+        return ToResult(pa_context_errno(context));
+    pa_stream_set_state_callback(m_stream, &PulseInput::OnStreamState, this);
+    pa_stream_set_read_callback(m_stream, &PulseInput::OnRead, this);
+
+    pa_buffer_attr attr{};
+    attr.maxlength = static_cast<std::uint32_t>(-1);
+    attr.tlength = static_cast<std::uint32_t>(-1);
+    attr.prebuf = static_cast<std::uint32_t>(-1);
+    attr.minreq = static_cast<std::uint32_t>(-1);
+    attr.fragsize = static_cast<std::uint32_t>(pa_usec_to_bytes(kCaptureFragment, &m_spec));
+    const auto flags =
+        static_cast<pa_stream_flags_t>(PA_STREAM_START_CORKED | PA_STREAM_ADJUST_LATENCY);
+    m_corked = true;
+
+    DeviceResult result = kDeviceOk;
+    if (pa_stream_connect_record(m_stream, nullptr, &attr, flags) < 0) {
+        result = ToResult(pa_context_errno(context));
+    } else {
+        result = m_connection.WaitUntil(
+            [this] { return pa_stream_get_state(m_stream) != PA_STREAM_CREATING; },
+            kConnectTimeout);
+        if (result == kDeviceOk && pa_stream_get_state(m_stream) != PA_STREAM_READY)
+            result = ToResult(pa_context_errno(context));
+    }
+    if (result != kDeviceOk)
+        ReleaseStream(m_stream);
+    return result;
+}
+
+void PulseInput::StopCapture() {
+    m_queued = false;
+    m_started = false;
+    ReleaseStream(m_stream);
+    m_corked = true;
+}
+
+bool PulseInput::BufferFull() const {
+    return m_position.load(std::memory_order_relaxed) >= m_length;
+}
+
+void PulseInput::OnStreamState(pa_stream* /*stream*/, void* self) {
+    static_cast<PulseInput*>(self)->m_connection.Signal();
+}
+
+void PulseInput::OnRead(pa_stream* /*stream*/, std::size_t /*length*/, void* self) {
+    static_cast<PulseInput*>(self)->TakeData();
+}
+
+void PulseInput::TakeData() {
+    for (;;) {
+        const void* bytes = nullptr;
+        std::size_t count = 0;
+        if (pa_stream_peek(m_stream, &bytes, &count) < 0 || count == 0)
+            return;
+        // A null pointer with a count is a hole in the stream: nothing to copy.
+        if (bytes != nullptr && m_queued && m_started) {
+            const std::uint32_t position = m_position.load(std::memory_order_relaxed);
+            const std::size_t taken = std::min<std::size_t>(count, m_length - position);
+            if (taken > 0) {
+                std::memcpy(m_data + position, bytes, taken);
+                m_position.store(position + static_cast<std::uint32_t>(taken),
+                                 std::memory_order_release);
+            }
+        }
+        pa_stream_drop(m_stream);
+        if (m_queued && m_started && !m_corked && BufferFull()) {
+            // Full: the rest would be dropped anyway.
+            m_corked = true;
+            if (pa_operation* cork = pa_stream_cork(m_stream, 1, nullptr, nullptr))
+                pa_operation_unref(cork);
+        }
+    }
+}
+
+}  // namespace tavrel::pulse

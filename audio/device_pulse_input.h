@@ -1,0 +1,61 @@
+// Private to the libpulse device layer: the default input as a record stream on the server's
+// default source.
+//
+// The loop's thread copies arriving bytes into the one handed-over buffer and counts them in
+// an atomic position; once the buffer is full the stream is corked and further data dropped.
+// A server that goes away freezes the position where it was: GetPosition keeps answering it,
+// and Reset, Unprepare and Close succeed.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+
+#include "device.h"
+#include "device_pulse_connection.h"
+
+namespace tavrel::pulse {
+
+class PulseInput final : public InputDevice {
+  public:
+    PulseInput() = default;
+    ~PulseInput() override;
+    PulseInput(const PulseInput&) = delete;
+    PulseInput& operator=(const PulseInput&) = delete;
+
+    DeviceResult Open(const WaveFormat& format) override;
+    DeviceResult Prepare(std::uint8_t* data, std::uint32_t length) override;
+    DeviceResult AddBuffer() override;
+    DeviceResult Start() override;
+    DeviceResult GetPosition(DevicePosition& position) override;
+    DeviceResult Reset() override;
+    DeviceResult Unprepare() override;
+    DeviceResult Close() override;
+
+  private:
+    // Lock held: a new record stream on the default source, corked, ready.
+    DeviceResult ConnectStream();
+    // Lock held: the buffer is no longer written; the stream is released.
+    void StopCapture();
+    bool BufferFull() const;
+
+    static void OnStreamState(pa_stream* stream, void* self);
+    static void OnRead(pa_stream* stream, std::size_t length, void* self);
+    void TakeData();
+
+    Connection m_connection;
+    pa_sample_spec m_spec{};
+    pa_stream* m_stream = nullptr;  // lock
+
+    // The handed-over buffer; written by the loop's thread while m_queued and m_started.
+    std::uint8_t* m_data = nullptr;  // lock
+    std::uint32_t m_length = 0;      // lock
+    bool m_prepared = false;
+    bool m_queued = false;   // lock: AddBuffer until Reset
+    bool m_started = false;  // lock: Start until Reset
+    bool m_corked = true;    // lock: the stream's state as last asked
+    // Bytes put into the buffer since Start; stored by the loop's thread (release), read by
+    // the engine's without the lock (acquire).
+    std::atomic<std::uint32_t> m_position{0};
+};
+
+}  // namespace tavrel::pulse

@@ -1,0 +1,104 @@
+// Helpers for the device tests against a real, private PulseAudio server: polling with
+// deadlines, tones and their crude analysis, process resource counts, and private servers
+// that a test starts and kills itself (tools/sound-server).
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "device.h"
+
+namespace tavrel::pulse_test {
+
+using Clock = std::chrono::steady_clock;
+using Seconds = std::chrono::duration<double>;
+
+// The component's format: PCM, mono, 32000 samples per second, 16 bits.
+WaveFormat Mono16();
+inline constexpr std::uint32_t kBytesPerSecond = 64000;
+inline constexpr std::uint32_t kRate = 32000;
+// The sine of tools/sound-server's tone input, and its level (module-sine plays at half scale).
+inline constexpr double kServerToneHz = 440.0;
+inline constexpr double kServerToneRms = 16384.0 / 1.41421356;
+
+std::uint32_t BytesFor(double seconds);
+
+// Polls `done` every few milliseconds until it holds or `timeout` passed; true if it held.
+bool PollUntil(const std::function<bool()>& done, Seconds timeout);
+void Sleep(Seconds duration);
+
+std::uint32_t InputPosition(InputDevice& device);
+std::uint32_t OutputPosition(OutputDevice& device);
+
+// 16-bit little-endian mono sine.
+std::vector<std::uint8_t> Tone(double hz, double amplitude, double seconds);
+
+struct Analysis {
+    double rms = 0;
+    double hz = 0;          // from zero crossings
+    std::size_t count = 0;  // samples analysed
+};
+// Crude analysis of 16-bit samples in bytes [begin, end).
+Analysis Analyse(const std::uint8_t* bytes, std::size_t begin, std::size_t end);
+// The span of 16-bit samples (as byte offsets [first, last+2)) whose magnitude exceeds the
+// threshold; empty when none does.
+std::pair<std::size_t, std::size_t> LoudSpan(const std::uint8_t* bytes, std::size_t length,
+                                             int threshold);
+
+// Entries in /proc/self/task and /proc/self/fd.
+std::size_t ThreadCount();
+std::size_t FdCount();
+
+// Sets an environment variable for a scope (unset with nullopt), restoring it afterwards.
+class ScopedEnv final {
+  public:
+    ScopedEnv(std::string name, const std::optional<std::string>& value);
+    ~ScopedEnv();
+    ScopedEnv(const ScopedEnv&) = delete;
+    ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+  private:
+    std::string m_name;
+    std::optional<std::string> m_old;
+};
+
+// A server of the test's own (tools/sound-server start), in a fresh directory under the build
+// tree; while it lives, this process's environment points at it. Stopped by the destructor.
+class PrivateServer final {
+  public:
+    // `toneInput`: the tone is the default source instead of the sink's monitor.
+    explicit PrivateServer(bool toneInput);
+    ~PrivateServer();
+    PrivateServer(const PrivateServer&) = delete;
+    PrivateServer& operator=(const PrivateServer&) = delete;
+
+    bool Running() const { return m_pid > 0; }
+    int Pid() const { return m_pid; }
+    // SIGKILL to the PID, then waits until the process has exited (it may stay a zombie).
+    void Kill();
+    // SIGSTOP / SIGCONT: a server that holds its connections but answers nothing.
+    void Freeze();
+    void Thaw();
+    // `sound-server start` again in the same directory (after Kill).
+    bool Restart();
+    const std::string& Log() const { return m_output; }
+
+  private:
+    bool Start();
+    void Stop();
+
+    bool m_toneInput;
+    std::string m_dir;
+    std::string m_output;
+    int m_pid = 0;
+    bool m_frozen = false;
+    std::vector<std::unique_ptr<ScopedEnv>> m_env;
+};
+
+}  // namespace tavrel::pulse_test
