@@ -13,7 +13,7 @@
 namespace {
 
 class OwnedBstr {
-public:
+  public:
     explicit OwnedBstr(const std::u16string& text)
         : m_text(SysAllocStringLen(reinterpret_cast<const OLECHAR*>(text.data()),
                                    static_cast<UINT>(text.size()))) {}
@@ -22,7 +22,7 @@ public:
     OwnedBstr& operator=(const OwnedBstr&) = delete;
     operator BSTR() const { return m_text; }
 
-private:
+  private:
     BSTR m_text;
 };
 
@@ -47,7 +47,8 @@ void Report(const tavrel::Clip& clip) {
 
 int main(int argc, char** argv) {
     const double seconds = argc > 1 ? std::atof(argv[1]) : 3.0;
-    tavrel::CRecord record;
+    // The component with its standalone wrapper, which supplies IUnknown; it lives on the stack.
+    tavrel::atl::CComObject<tavrel::CRecord> record;
     const OwnedBstr key(u"demo");
 
     std::printf("recording %.1f s from the default input under the key \"demo\"...\n", seconds);
