@@ -13,6 +13,8 @@ namespace tavrel::pulse_test {
 namespace {
 
 using testing::Bstr;
+// The component with its standalone wrapper, which supplies IUnknown.
+using StandaloneRecord = atl::CComObject<CRecord>;
 
 // The samples of a stored clip as 16-bit little-endian bytes, for the analysis helpers.
 std::vector<std::uint8_t> ClipBytes(const Clip& clip) {
@@ -52,7 +54,7 @@ void RecordTone(CRecord& record, const std::string& key, double seconds) {
 class RecordSound : public ::testing::Test {};
 
 TEST_F(RecordSound, RecordsTheToneInput) {
-    CRecord record;
+    StandaloneRecord record;
     RecordTone(record, "tone", 1.0);
     const Clip& clip = Recorded(record, "tone");
     EXPECT_NEAR(clip.count, 32000, 6400) << record.Engine().GetErrorText();
@@ -64,12 +66,12 @@ TEST_F(RecordSound, RecordsTheToneInput) {
 }
 
 TEST_F(RecordSound, PlayedClipComesBackOnTheMonitorAndEndsAfterItsSound) {
-    CRecord player;
+    StandaloneRecord player;
     RecordTone(player, "tone", 0.6);
     const double clipSeconds = Recorded(player, "tone").count / double{kRate};
     ASSERT_GT(clipSeconds, 0.4);
 
-    CRecord listener;  // records the sink's monitor, the default source
+    StandaloneRecord listener;  // records the sink's monitor, the default source
     listener.StartRecord(Bstr(u"heard"));
     Sleep(Seconds(0.2));
     const auto start = Clock::now();
@@ -92,7 +94,7 @@ TEST_F(RecordSound, PlayedClipComesBackOnTheMonitorAndEndsAfterItsSound) {
 }
 
 TEST_F(RecordSound, PauseHoldsThePositionAndResumeContinues) {
-    CRecord record;
+    StandaloneRecord record;
     RecordTone(record, "tone", 0.8);
     const double clipSeconds = Recorded(record, "tone").count / double{kRate};
     const auto start = Clock::now();
@@ -110,7 +112,7 @@ TEST_F(RecordSound, PauseHoldsThePositionAndResumeContinues) {
 
 TEST_F(RecordSound, NoServerReachable) {
     ScopedEnv server("PULSE_SERVER", std::string("unix:/nonexistent/tavrel/pulse.sock"));
-    CRecord record;
+    StandaloneRecord record;
     EXPECT_EQ(record.StartRecord(Bstr(u"A")), S_OK);
     EXPECT_EQ(record.Engine().GetErrorText(), "Connection refused");
     EXPECT_EQ(record.StopRecord(), S_OK);
@@ -126,7 +128,7 @@ TEST_F(RecordSound, NoServerReachable) {
 
 TEST_F(RecordSound, ServerKilledMidCaptureKeepsWhatWasCaptured) {
     PrivateServer server(/*toneInput=*/true);
-    CRecord record;
+    StandaloneRecord record;
     record.StartRecord(Bstr(u"A"));
     Sleep(Seconds(0.5));
     server.Kill();
@@ -146,7 +148,7 @@ TEST_F(RecordSound, ServerKilledMidCaptureKeepsWhatWasCaptured) {
 
 TEST_F(RecordSound, ServerKilledMidPlaybackEndsIt) {
     PrivateServer server(/*toneInput=*/true);
-    CRecord record;
+    StandaloneRecord record;
     record.StartRecord(Bstr(u"A"));
     Sleep(Seconds(1.0));
     record.StopRecord();
@@ -161,7 +163,7 @@ TEST_F(RecordSound, ServerKilledMidPlaybackEndsIt) {
 }
 
 TEST_F(RecordSound, FullCaptureEndsByItselfAfter30Seconds) {
-    CRecord record;
+    StandaloneRecord record;
     ScopedEnv source("PULSE_SOURCE", std::string("tonemic"));
     record.StartRecord(Bstr(u"long"));
     ASSERT_TRUE(record.Engine().IsRecording()) << record.Engine().GetErrorText();
@@ -175,7 +177,7 @@ TEST_F(RecordSound, FullCaptureEndsByItselfAfter30Seconds) {
 }
 
 TEST_F(RecordSound, SoakLeavesNothingBehind) {
-    CRecord record;
+    StandaloneRecord record;
     // One warm-up cycle lets the library set up what it keeps for the process.
     record.StartRecord(Bstr(u"warm"));
     Sleep(Seconds(0.1));
