@@ -57,6 +57,10 @@ extern "C" void SysFreeString(BSTR text) {
     }
 }
 
+extern "C" int lstrlenW(LPCOLESTR text) {
+    return text == nullptr ? 0 : static_cast<int>(Length(text));
+}
+
 extern "C" UINT SysStringLen(BSTR text) {
     if (text == nullptr) {
         return 0;

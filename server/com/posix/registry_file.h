@@ -1,0 +1,69 @@
+// The registry of a system without one: the keys and string values that registration writes
+// under HKEY_CLASSES_ROOT, kept in a text file of the user's.
+//
+// The file ($XDG_CONFIG_HOME/tavrel/registry, by default ~/.config/tavrel/registry):
+//
+//   TAVREL-REGISTRY 1
+//   ; comment
+//   [HKEY_CLASSES_ROOT\CLSID\{...}\InprocServer32]
+//   @="/usr/lib/libtavrel.so"
+//   "ThreadingModel"="Apartment"
+//
+// A line "[path]" starts a key; "@=" sets its default value and "name"= a named value. Strings
+// are in double quotes with \\, \" and \xHH escapes. Key and value names compare without
+// regard to case, as in the platform's registry. Anything else makes the file corrupt: it is then
+// reported with its line and never rewritten.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "com_base.h"
+
+namespace tavrel::com {
+
+// Compares registry names (key paths, value names) without regard to ASCII case.
+struct RegistryNameLess {
+    bool operator()(const std::string& a, const std::string& b) const;
+};
+
+class RegistryTree {
+  public:
+    using Values = std::map<std::string, std::string, RegistryNameLess>;  // "" is the default
+
+    bool HasKey(const std::string& path) const;
+    // Creates the key and every key above it.
+    void CreateKey(const std::string& path);
+    void SetValue(const std::string& path, const std::string& name, const std::string& value);
+    std::optional<std::string> GetValue(const std::string& path, const std::string& name) const;
+    void DeleteValue(const std::string& path, const std::string& name);
+    // Deletes the key with everything below it.
+    void DeleteTree(const std::string& path);
+    // Names of the keys directly below the path.
+    std::vector<std::string> Subkeys(const std::string& path) const;
+    const Values* ValuesOf(const std::string& path) const;
+
+    std::string Serialize() const;
+    // Empty on success, else what is wrong, with the line number.
+    std::string Parse(const std::string& text);
+
+  private:
+    std::map<std::string, Values, RegistryNameLess> m_keys;
+};
+
+// Where the user's registry file is; empty (with `error` set) when no home directory is known.
+std::string RegistryFilePath(std::string& error);
+
+// Reads the registry file, applies `change` and writes the result atomically (temporary file in
+// the same folder, flushed, renamed over the old one), under a lock file so that two processes do
+// not interleave. A missing file counts as empty. A file that cannot be read or is corrupt is left
+// as it is: the result is an error HRESULT and `error` says what and where.
+HRESULT UpdateRegistryFile(const std::function<void(RegistryTree&)>& change, std::string& error);
+
+// Reads the registry file; a missing file gives an empty tree.
+HRESULT ReadRegistryFile(RegistryTree& tree, std::string& error);
+
+}  // namespace tavrel::com
