@@ -42,7 +42,7 @@ bool CRecord::EngineBusy() {
     return m_pWave->IsRecording() || m_pWave->IsPlaying() || m_pWave->IsPaused();
 }
 
-HRESULT CRecord::StartRecord(BSTR key) {
+HRESULT STDMETHODCALLTYPE CRecord::StartRecord(BSTR key) {
     return Quietly([&] {
         if (EngineBusy()) {
             return;
@@ -58,7 +58,7 @@ HRESULT CRecord::StartRecord(BSTR key) {
     });
 }
 
-HRESULT CRecord::StopRecord() {
+HRESULT STDMETHODCALLTYPE CRecord::StopRecord() {
     return Quietly([&] {
         if (m_strCurrentKey.empty()) {
             return;
@@ -92,7 +92,7 @@ HRESULT CRecord::StopRecord() {
     });
 }
 
-HRESULT CRecord::SaveRecord(BSTR defaultFilename) {
+HRESULT STDMETHODCALLTYPE CRecord::SaveRecord(BSTR defaultFilename) {
     return Quietly([&] {
         if (EngineBusy() || m_strLastKey.empty()) {
             return;
@@ -108,7 +108,7 @@ HRESULT CRecord::SaveRecord(BSTR defaultFilename) {
     });
 }
 
-HRESULT CRecord::PlayRecord(BSTR key) {
+HRESULT STDMETHODCALLTYPE CRecord::PlayRecord(BSTR key) {
     return Quietly([&] {
         if (EngineBusy()) {
             return;
@@ -125,7 +125,7 @@ HRESULT CRecord::PlayRecord(BSTR key) {
     });
 }
 
-HRESULT CRecord::PausePlay() {
+HRESULT STDMETHODCALLTYPE CRecord::PausePlay() {
     return Quietly([&] {
         if (m_pWave->IsPlaying()) {
             m_pWave->Pause();
@@ -133,7 +133,7 @@ HRESULT CRecord::PausePlay() {
     });
 }
 
-HRESULT CRecord::StopPlay() {
+HRESULT STDMETHODCALLTYPE CRecord::StopPlay() {
     return Quietly([&] {
         if (m_pWave->IsPlaying() || m_pWave->IsPaused()) {
             m_pWave->StopPlaying();
@@ -141,7 +141,7 @@ HRESULT CRecord::StopPlay() {
     });
 }
 
-HRESULT CRecord::ResumePlay() {
+HRESULT STDMETHODCALLTYPE CRecord::ResumePlay() {
     return Quietly([&] {
         if (m_pWave->IsPaused()) {
             m_pWave->Resume();

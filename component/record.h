@@ -1,6 +1,10 @@
 // CRecord: the recording component. It owns one audio engine and the store of named clips,
 // and turns the client's commands into engine operations. Every command returns S_OK; a
 // command that does not fit the current state is ignored.
+//
+// Its COM identity: apartment-threaded plain counts, creatable as Record (standalone or
+// aggregated), IRecord dual with IDispatch served from the type library. The wrappers of the
+// ATL-like layer (CComObject, CComAggObject) supply IUnknown.
 #pragma once
 
 #include <cstdint>
@@ -8,7 +12,10 @@
 #include <string>
 #include <vector>
 
+#include "atl.h"
 #include "com_platform.h"
+#include "resource.h"
+#include "tavrel_idl.h"
 #include "wave_audio.h"
 
 namespace tavrel {
@@ -20,20 +27,38 @@ struct Clip {
     std::int32_t count = 0;
 };
 
-class CRecord {
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wnon-virtual-dtor"
+
+class CRecord : public atl::CComObjectRootEx<atl::CComSingleThreadModel>,
+                public atl::CComCoClass<CRecord, &CLSID_Record>,
+                public atl::IDispatchImpl<IRecord, &IID_IRecord, &LIBID_TAVRELLib, 1, 0> {
   public:
     CRecord();
     ~CRecord();
     CRecord(const CRecord&) = delete;
     CRecord& operator=(const CRecord&) = delete;
 
-    HRESULT StartRecord(BSTR key);
-    HRESULT StopRecord();
-    HRESULT SaveRecord(BSTR defaultFilename);
-    HRESULT PlayRecord(BSTR key);
-    HRESULT PausePlay();
-    HRESULT StopPlay();
-    HRESULT ResumePlay();
+    // IRecord, then IDispatch, both at the object's own address; IUnknown is the first.
+    static const atl::InterfaceMapEntry* GetInterfaceMap() {
+        static const atl::InterfaceMapEntry entries[] = {
+            {&IID_IRecord, &atl::InterfaceOf<CRecord, IRecord>},
+            {&IID_IDispatch, &atl::InterfaceOf<CRecord, IDispatch>},
+            {nullptr, nullptr}};
+        return entries;
+    }
+    // The class's registry entries: registry script IDR_RECORD.
+    static HRESULT WINAPI UpdateRegistry(BOOL bRegister) {
+        return atl::g_module.UpdateRegistryFromResource(IDR_RECORD, bRegister);
+    }
+
+    HRESULT STDMETHODCALLTYPE StartRecord(BSTR key) override;
+    HRESULT STDMETHODCALLTYPE StopRecord() override;
+    HRESULT STDMETHODCALLTYPE SaveRecord(BSTR defaultFilename) override;
+    HRESULT STDMETHODCALLTYPE PlayRecord(BSTR key) override;
+    HRESULT STDMETHODCALLTYPE PausePlay() override;
+    HRESULT STDMETHODCALLTYPE StopPlay() override;
+    HRESULT STDMETHODCALLTYPE ResumePlay() override;
 
     // The stored clip of that key, or null. The store keeps ownership.
     Clip* FindClip(const std::string& key) const;
@@ -64,5 +89,7 @@ class CRecord {
     void KeepWaitingCaptureAside();
     void DropWaitingCapture();
 };
+
+#pragma GCC diagnostic pop
 
 }  // namespace tavrel

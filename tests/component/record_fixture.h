@@ -9,6 +9,7 @@
 #include "bstr_holder.h"
 #include "record.h"
 #include "scripted_device.h"
+#include "uncounted_object.h"
 
 namespace tavrel::testing {
 
@@ -19,7 +20,7 @@ class RecordHarness {
   public:
     ScopedScriptedDevices devices;
     DeviceScript& script = devices.script();
-    CRecord record;
+    UncountedObject<CRecord> record;
 
     void Start(const std::u16string& key) { record.StartRecord(Bstr(key)); }
     void Play(const std::u16string& key) { record.PlayRecord(Bstr(key)); }

@@ -149,14 +149,14 @@ TEST(RecordLifetime, DestructionEndsCaptureAndPlayback) {
     ScopedScriptedDevices devices;
     DeviceScript& script = devices.script();
 
-    auto recording = std::make_unique<CRecord>();
+    auto recording = std::make_unique<UncountedObject<CRecord>>();
     recording->StartRecord(Bstr(u"A"));
     script.Capture({1, 0});
     ASSERT_EQ(script.openInputs, 1);
     recording.reset();
     EXPECT_EQ(script.openInputs, 0);
 
-    auto playing = std::make_unique<CRecord>();
+    auto playing = std::make_unique<UncountedObject<CRecord>>();
     playing->StartRecord(Bstr(u"A"));
     script.Capture({1, 0, 2, 0});
     playing->StopRecord();

@@ -48,6 +48,8 @@ typedef void* PVOID;
 /* A loaded module: its file and the resources it carries (server/com/posix/module_instance.h). */
 typedef struct TavrelModuleInstance* HINSTANCE;
 typedef void* LPVOID;
+typedef uintptr_t ULONG_PTR;
+typedef uintptr_t DWORD_PTR;
 
 #ifndef TRUE
 #define TRUE 1

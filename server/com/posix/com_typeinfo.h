@@ -77,8 +77,6 @@ enum {
 #define IDLFLAG_NONE 0
 #define MEMBERID_NIL DISPID_UNKNOWN
 
-typedef uintptr_t ULONG_PTR;
-
 typedef struct tagTYPEDESC {
     union {
         struct tagTYPEDESC* lptdesc;

@@ -143,6 +143,12 @@ HRESULT VariantCopy(VARIANTARG* dest, const VARIANTARG* src);
    doubles, 7 for floats, "E+nn" exponents), booleans "-1" and "0" (or "True" and "False" with
    VARIANT_ALPHABOOL). dest may be src. */
 HRESULT VariantChangeType(VARIANTARG* dest, const VARIANTARG* src, USHORT flags, VARTYPE vt);
+
+/* The entry points of an in-process server module. */
+HRESULT DllCanUnloadNow(void);
+HRESULT DllGetClassObject(REFCLSID rclsid, REFIID riid, LPVOID* ppv);
+HRESULT DllRegisterServer(void);
+HRESULT DllUnregisterServer(void);
 TAVREL_EXTERN_C_END
 
 #if defined(__cplusplus) && !defined(CINTERFACE)

@@ -4,4 +4,5 @@
 // windows.h first: oleauto.h relies on its types.
 #include <windows.h>
 
+#include <ole2.h>
 #include <oleauto.h>

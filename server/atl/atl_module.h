@@ -1,0 +1,90 @@
+// CComModule: the one module object of a server module. It holds the object map (the classes the
+// module serves, each with its creators and its cached class object), the module's lock count,
+// the type-information and object-map locks, and the termination functions run at module end.
+#pragma once
+
+#include "atl_sync.h"
+#include "com_platform.h"
+
+namespace tavrel::atl {
+
+// Creates an object: pv is the creator's context (the outer object for instances, the instance
+// creator for class objects).
+typedef HRESULT(WINAPI CreatorFunction)(void* pv, REFIID riid, LPVOID* ppv);
+typedef HRESULT(WINAPI UpdateRegistryFunction)(BOOL bRegister);
+typedef const OLECHAR*(WINAPI ObjectDescriptionFunction)();
+struct CategoryMapEntry;
+typedef const CategoryMapEntry*(CategoryMapFunction)();
+typedef void(WINAPI TermFunction)(DWORD_PTR dw);
+
+struct ObjectMapEntry {
+    const CLSID* pclsid;
+    UpdateRegistryFunction* pfnUpdateRegistry;
+    CreatorFunction* pfnGetClassObject;
+    CreatorFunction* pfnCreateInstance;
+    IUnknown* pCF;  // the module's reference to the cached class object, or null
+    ObjectDescriptionFunction* pfnGetObjectDescription;
+    CategoryMapFunction* pfnGetCategoryMap;
+};
+
+// The object-map entry of class T (a CComCoClass).
+template <class T>
+constexpr ObjectMapEntry ObjectMapEntryFor() {
+    return {&T::GetObjectCLSID(),
+            &T::UpdateRegistry,
+            &T::ClassFactoryCreatorClass::CreateInstance,
+            &T::CreatorClass::CreateInstance,
+            nullptr,
+            &T::GetObjectDescription,
+            &T::GetCategoryMap};
+}
+
+class CComModule {
+  public:
+    // Process attach: the object map (ended by an entry whose pclsid is null), the module's
+    // instance and its type library's identifier.
+    HRESULT Init(ObjectMapEntry* pObjMap, HINSTANCE hInstance, const GUID* plibid);
+    // Process detach: releases the cached class objects, deletes the locks and runs the
+    // termination functions, the most recently added first.
+    void Term();
+
+    LONG Lock() { return InterlockedIncrement(&m_nLockCnt); }
+    LONG Unlock() { return InterlockedDecrement(&m_nLockCnt); }
+    LONG GetLockCount() const { return m_nLockCnt; }
+    HINSTANCE GetModuleInstance() const { return m_hInst; }
+    const GUID& GetTypeLibId() const { return m_libid; }
+
+    // The class object of that class, made once and cached (DllGetClassObject).
+    HRESULT GetClassObject(REFCLSID rclsid, REFIID riid, LPVOID* ppv);
+    // Runs `function(dw)` at Term; E_OUTOFMEMORY when it cannot be recorded.
+    HRESULT AddTermFunc(TermFunction* function, DWORD_PTR dw);
+
+    // Registration of every class of the object map, then of the type library.
+    HRESULT RegisterServer(BOOL bRegTypeLib);
+    HRESULT UnregisterServer(BOOL bUnRegTypeLib);
+
+    // Platform-specific (module_registration_*.cpp): the class's registry entries from the
+    // registry script `nResID`, and the module's type library.
+    HRESULT UpdateRegistryFromResource(UINT nResID, BOOL bRegister);
+    HRESULT RegisterTypeLib();
+    HRESULT UnRegisterTypeLib();
+
+    // Serialises the loading of type information and guards the termination functions.
+    CComCriticalSection m_csTypeInfoHolder;
+    // Serialises the creation of class objects.
+    CComCriticalSection m_csObjMap;
+
+  private:
+    struct TermNode;
+
+    ObjectMapEntry* m_pObjMap = nullptr;
+    HINSTANCE m_hInst = nullptr;
+    LONG m_nLockCnt = 0;
+    TermNode* m_pTermFuncs = nullptr;  // owned; freed by Term (kept trivially destructible)
+    GUID m_libid{};
+};
+
+// The module object of this module.
+extern CComModule g_module;
+
+}  // namespace tavrel::atl

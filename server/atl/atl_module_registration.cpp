@@ -1,0 +1,34 @@
+// Registration of the object map's classes and of the type library; the platform's part is in
+// UpdateRegistryFromResource, RegisterTypeLib and UnRegisterTypeLib.
+#include "atl_module.h"
+
+namespace tavrel::atl {
+
+HRESULT CComModule::RegisterServer(BOOL bRegTypeLib) {
+    for (ObjectMapEntry* entry = m_pObjMap; entry != nullptr && entry->pclsid != nullptr; ++entry) {
+        if (entry->pfnGetObjectDescription() != nullptr) {
+            continue;
+        }
+        const HRESULT hr = entry->pfnUpdateRegistry(TRUE);
+        if (FAILED(hr)) {
+            return hr;
+        }
+        // Component categories: the classes declare none.
+    }
+    return bRegTypeLib ? RegisterTypeLib() : S_OK;
+}
+
+HRESULT CComModule::UnregisterServer(BOOL bUnRegTypeLib) {
+    for (ObjectMapEntry* entry = m_pObjMap; entry != nullptr && entry->pclsid != nullptr; ++entry) {
+        if (entry->pfnGetObjectDescription() != nullptr) {
+            continue;
+        }
+        entry->pfnUpdateRegistry(FALSE);
+    }
+    if (bUnRegTypeLib) {
+        UnRegisterTypeLib();
+    }
+    return S_OK;
+}
+
+}  // namespace tavrel::atl

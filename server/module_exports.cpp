@@ -1,0 +1,14 @@
+// The four entry points of the server module, the same on every platform.
+#include "atl.h"
+
+using tavrel::atl::g_module;
+
+STDAPI DllCanUnloadNow() { return g_module.GetLockCount() == 0 ? S_OK : S_FALSE; }
+
+STDAPI DllGetClassObject(REFCLSID rclsid, REFIID riid, LPVOID* ppv) {
+    return g_module.GetClassObject(rclsid, riid, ppv);
+}
+
+STDAPI DllRegisterServer() { return g_module.RegisterServer(TRUE); }
+
+STDAPI DllUnregisterServer() { return g_module.UnregisterServer(TRUE); }

@@ -1,0 +1,121 @@
+// Registration on a system without a registry: the registry script's keys and the type
+// library's entries go to the user's registry file (server/com/posix/registry_file.h), each in
+// one atomic update. "%MODULE%" is the module's absolute path.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "atl.h"
+#include "guid_text.h"
+#include "module_instance.h"
+#include "registry_file.h"
+#include "registry_script.h"
+#include "text_conversion.h"
+
+namespace tavrel::atl {
+namespace {
+
+constexpr const char* kRoot = "HKEY_CLASSES_ROOT\\";
+
+std::string ModulePath(HINSTANCE instance) { return instance != nullptr ? instance->path : ""; }
+
+std::string Expand(const std::string& text, const std::string& modulePath) {
+    const std::string mark = "%MODULE%";
+    const auto at = text.find(mark);
+    return at == std::string::npos ? text : text.substr(0, at) + modulePath + text.substr(at + mark.size());
+}
+
+void Register(const std::vector<RegistryScriptKey>& script, const std::string& modulePath,
+              com::RegistryTree& tree) {
+    for (const RegistryScriptKey& key : script) {
+        const std::string path = kRoot + key.path;
+        if (key.flags == RegistryScriptKey::kForceRemove) {
+            tree.DeleteTree(path);
+        }
+        tree.CreateKey(path);
+        for (const auto& [name, value] : key.values) {
+            tree.SetValue(path, name, Expand(value, modulePath));
+        }
+    }
+}
+
+// The named keys and values go; a key stays while anything the script does not name is in it
+// or below it.
+void Unregister(const std::vector<RegistryScriptKey>& script, com::RegistryTree& tree) {
+    for (auto key = script.rbegin(); key != script.rend(); ++key) {
+        if (key->flags == RegistryScriptKey::kNoRemove) {
+            continue;
+        }
+        const std::string path = kRoot + key->path;
+        for (const auto& entry : key->values) {
+            tree.DeleteValue(path, entry.first);
+        }
+        const auto* values = tree.ValuesOf(path);
+        if (values != nullptr && values->empty() && tree.Subkeys(path).empty()) {
+            tree.DeleteTree(path);
+        }
+    }
+}
+
+}  // namespace
+
+HRESULT CComModule::UpdateRegistryFromResource(UINT nResID, BOOL bRegister) {
+    const std::vector<RegistryScriptKey>* script = FindRegistryScript(nResID);
+    if (script == nullptr) {
+        std::fprintf(stderr, "tavrel: the module has no registry script %u\n", nResID);
+        return SELFREG_E_CLASS;
+    }
+    const std::string modulePath = ModulePath(m_hInst);
+    if (bRegister && modulePath.empty()) {
+        std::fprintf(stderr, "tavrel: the module's own path is unknown; nothing registered\n");
+        return SELFREG_E_CLASS;
+    }
+    std::string error;
+    const HRESULT hr = com::UpdateRegistryFile(
+        [&](com::RegistryTree& tree) {
+            if (bRegister) {
+                Register(*script, modulePath, tree);
+            } else {
+                Unregister(*script, tree);
+            }
+        },
+        error);
+    if (FAILED(hr)) {
+        std::fprintf(stderr, "tavrel: the class was not %s: %s\n",
+                     bRegister ? "registered" : "unregistered", error.c_str());
+    }
+    return hr;
+}
+
+HRESULT CComModule::RegisterTypeLib() {
+    const std::string modulePath = ModulePath(m_hInst);
+    const std::u16string path = com::Utf16FromUtf8(modulePath);
+    ITypeLib* library = nullptr;
+    HRESULT hr = LoadTypeLib(path.c_str(), &library);
+    if (FAILED(hr)) {
+        std::fprintf(stderr, "tavrel: no type library in %s\n", modulePath.c_str());
+        return hr;
+    }
+    const std::u16string helpDir = path.substr(0, path.rfind(u'/') + 1);
+    hr = ::RegisterTypeLib(library, path.c_str(), helpDir.c_str());
+    library->Release();
+    return hr;
+}
+
+HRESULT CComModule::UnRegisterTypeLib() {
+    const std::u16string path = com::Utf16FromUtf8(ModulePath(m_hInst));
+    ITypeLib* library = nullptr;
+    if (FAILED(LoadTypeLib(path.c_str(), &library))) {
+        return S_OK;
+    }
+    TLIBATTR* attributes = nullptr;
+    if (SUCCEEDED(library->GetLibAttr(&attributes))) {
+        ::UnRegisterTypeLib(attributes->guid, attributes->wMajorVerNum, attributes->wMinorVerNum,
+                            attributes->lcid, attributes->syskind);
+        library->ReleaseTLibAttr(attributes);
+    }
+    library->Release();
+    return S_OK;
+}
+
+}  // namespace tavrel::atl
