@@ -11,11 +11,15 @@ if(NOT WIN32)
         ${TAVREL_SERVER_DIR}/module_registration_posix.cpp
         ${TAVREL_SERVER_DIR}/registry_script_record.cpp)
     target_include_directories(tavrel PRIVATE ${TAVREL_SERVER_DIR})
-    target_link_libraries(tavrel PRIVATE tavrel_component tavrel_atl tavrel_idl ${CMAKE_DL_LIBS})
+    target_link_libraries(tavrel PRIVATE tavrel_component tavrel_atl tavrel_idl_typelib ${CMAKE_DL_LIBS})
     target_link_options(tavrel PRIVATE
         "LINKER:--version-script=${TAVREL_SERVER_DIR}/posix/tavrel.map" "LINKER:--no-undefined")
     set_target_properties(tavrel PROPERTIES CXX_VISIBILITY_PRESET hidden
                                             VISIBILITY_INLINES_HIDDEN ON
                                             LINK_DEPENDS ${TAVREL_SERVER_DIR}/posix/tavrel.map)
     tavrel_target_options(tavrel)
+endif()
+
+if(NOT WIN32)
+    add_subdirectory(${TAVREL_SERVER_DIR}/client ${CMAKE_CURRENT_BINARY_DIR}/server/client)
 endif()

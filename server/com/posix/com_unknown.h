@@ -144,11 +144,12 @@ HRESULT VariantCopy(VARIANTARG* dest, const VARIANTARG* src);
    VARIANT_ALPHABOOL). dest may be src. */
 HRESULT VariantChangeType(VARIANTARG* dest, const VARIANTARG* src, USHORT flags, VARTYPE vt);
 
-/* The entry points of an in-process server module. */
-HRESULT DllCanUnloadNow(void);
-HRESULT DllGetClassObject(REFCLSID rclsid, REFIID riid, LPVOID* ppv);
-HRESULT DllRegisterServer(void);
-HRESULT DllUnregisterServer(void);
+/* The entry points of an in-process server module, visible outside it. */
+#define TAVREL_ENTRY_POINT __attribute__((visibility("default")))
+TAVREL_ENTRY_POINT HRESULT DllCanUnloadNow(void);
+TAVREL_ENTRY_POINT HRESULT DllGetClassObject(REFCLSID rclsid, REFIID riid, LPVOID* ppv);
+TAVREL_ENTRY_POINT HRESULT DllRegisterServer(void);
+TAVREL_ENTRY_POINT HRESULT DllUnregisterServer(void);
 TAVREL_EXTERN_C_END
 
 #if defined(__cplusplus) && !defined(CINTERFACE)
