@@ -161,6 +161,9 @@ HRESULT LoadTree(const std::string& path, RegistryTree& tree, std::string& error
     if (hr != S_OK) {
         return FAILED(hr) ? hr : S_OK;
     }
+    if (text.empty()) {
+        return S_OK;  // an empty file holds nothing that could be lost
+    }
     const std::string problem = tree.Parse(text);
     if (!problem.empty()) {
         error = "the registry file " + path + " is corrupt (" + problem +

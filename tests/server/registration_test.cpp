@@ -1,0 +1,205 @@
+// Registration of the real module into the registry file: what it writes, what unregistering
+// removes, and how it treats a registry file it cannot use.
+#include <sys/stat.h>
+
+#include <filesystem>
+
+#include "registry_fixture.h"
+
+namespace tavrel::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+using Registration = ContractTest;
+
+void ExpectRegistered(const com::RegistryTree& tree, const std::string& modulePath) {
+    const std::string clsid = com::GuidToString(CLSID_Record);
+    const std::string libid = com::GuidToString(LIBID_TAVRELLib);
+    const struct {
+        std::string key;
+        std::string name;
+        std::string value;
+    } values[] = {
+        {kRoot + "Tavrel.Record.1", "", "Record Class"},
+        {kRoot + "Tavrel.Record.1\\CLSID", "", clsid},
+        {kRoot + "Tavrel.Record", "", "Record Class"},
+        {kRoot + "Tavrel.Record\\CLSID", "", clsid},
+        {kRoot + "Tavrel.Record\\CurVer", "", "Tavrel.Record.1"},
+        {ClassKey(), "", "Record Class"},
+        {ClassKey() + "\\ProgID", "", "Tavrel.Record.1"},
+        {ClassKey() + "\\VersionIndependentProgID", "", "Tavrel.Record"},
+        {ClassKey() + "\\InprocServer32", "", modulePath},
+        {ClassKey() + "\\InprocServer32", "ThreadingModel", "Apartment"},
+        {ClassKey() + "\\TypeLib", "", libid},
+        {LibraryKey() + "\\1.0", "", "Tavrel 1.0 Type Library"},
+        {LibraryKey() + "\\1.0\\0\\linux", "", modulePath},
+        {LibraryKey() + "\\1.0\\FLAGS", "", "0"},
+        {LibraryKey() + "\\1.0\\HELPDIR", "", modulePath.substr(0, modulePath.rfind('/') + 1)},
+        {InterfaceKey(), "", "IRecord"},
+        {InterfaceKey() + "\\TypeLib", "", libid},
+        {InterfaceKey() + "\\TypeLib", "Version", "1.0"},
+    };
+    for (const auto& entry : values) {
+        EXPECT_EQ(tree.GetValue(entry.key, entry.name).value_or("<missing>"), entry.value)
+            << entry.key << " " << entry.name;
+    }
+    EXPECT_TRUE(tree.HasKey(ClassKey() + "\\Programmable"));
+}
+
+TEST_F(Registration, WritesTheClassKeysAndTheTypeLibrary) {
+    ASSERT_EQ(module->RegisterServer(), S_OK);
+    ExpectRegistered(ReadRegistry(), BuiltModulePath());
+    // Identifiers are written in braces with upper-case digits.
+    EXPECT_NE(ReadFile(RegistryPath()).find("{08900676-8FC6-4038-B328-299025EF4773}"),
+              std::string::npos);
+}
+
+TEST_F(Registration, RegisteringTwiceChangesNothingAndRenewsTheClassKey) {
+    ASSERT_EQ(module->RegisterServer(), S_OK);
+    const std::string once = ReadFile(RegistryPath());
+    ASSERT_EQ(module->RegisterServer(), S_OK);
+    EXPECT_EQ(ReadFile(RegistryPath()), once);
+
+    // The class key is rewritten from scratch: a stale subkey goes.
+    com::RegistryTree tree = ReadRegistry();
+    tree.SetValue(ClassKey() + "\\Stale", "", "left over");
+    WriteFile(RegistryPath(), tree.Serialize());
+    ASSERT_EQ(module->RegisterServer(), S_OK);
+    EXPECT_FALSE(ReadRegistry().HasKey(ClassKey() + "\\Stale"));
+}
+
+TEST_F(Registration, UnregisteringRemovesOnlyWhatRegistrationWrote) {
+    ASSERT_EQ(module->RegisterServer(), S_OK);
+    com::RegistryTree tree = ReadRegistry();
+    tree.SetValue(kRoot + "Tavrel.Record\\Extra", "", "another program's");
+    tree.SetValue(kRoot + "CLSID\\{00000000-0000-0000-0000-000000000001}", "", "another class");
+    WriteFile(RegistryPath(), tree.Serialize());
+
+    EXPECT_EQ(module->UnregisterServer(), S_OK);
+    tree = ReadRegistry();
+    EXPECT_FALSE(tree.HasKey(kRoot + "Tavrel.Record.1"));
+    EXPECT_FALSE(tree.HasKey(ClassKey()));
+    EXPECT_FALSE(tree.HasKey(LibraryKey()));
+    EXPECT_FALSE(tree.HasKey(InterfaceKey()));
+    EXPECT_TRUE(tree.HasKey(kRoot + "CLSID"));
+    EXPECT_TRUE(tree.HasKey(kRoot + "CLSID\\{00000000-0000-0000-0000-000000000001}"));
+    EXPECT_TRUE(tree.HasKey(kRoot + "Tavrel.Record\\Extra"));
+    EXPECT_FALSE(tree.HasKey(kRoot + "Tavrel.Record\\CLSID"));
+    EXPECT_FALSE(tree.HasKey(kRoot + "Tavrel.Record\\CurVer"));
+}
+
+TEST_F(Registration, UnregisteringWhatWasNeverRegisteredSucceedsAndWritesNothing) {
+    EXPECT_EQ(module->UnregisterServer(), S_OK);
+    EXPECT_FALSE(fs::exists(RegistryPath()));
+    ASSERT_EQ(module->RegisterServer(), S_OK);
+    EXPECT_EQ(module->UnregisterServer(), S_OK);
+    EXPECT_EQ(module->UnregisterServer(), S_OK);
+}
+
+TEST(RegistrationPath, AModulePathWithQuotesAndSpacesIsRecordedAsItIs) {
+    PrivateRegistry registry;
+    const fs::path folder =
+        fs::path(std::getenv("XDG_CONFIG_HOME")) / "it's a \"folder\" with spaces";
+    fs::create_directories(folder);
+    const fs::path copy = folder / "lib tavrel's.so";
+    fs::copy_file(BuiltModulePath(), copy);
+
+    std::string error;
+    auto module = ServerModule::Load(copy.string(), error);
+    ASSERT_NE(module, nullptr) << error;
+    ASSERT_EQ(module->RegisterServer(), S_OK);
+    ExpectRegistered(ReadRegistry(), copy.string());
+
+    // Late binding finds the type library through the recorded path.
+    Ref<IClassFactory> factory;
+    ASSERT_EQ(module->GetClassObject(CLSID_Record, IID_IClassFactory, factory.Out()), S_OK);
+    Ref<IDispatch> dispatch;
+    ASSERT_EQ(factory->CreateInstance(nullptr, IID_IDispatch, dispatch.Out()), S_OK);
+    OleText name(u"PausePlay");
+    LPOLESTR names[] = {name.get()};
+    DISPID id = 0;
+    EXPECT_EQ(dispatch->GetIDsOfNames(IID_NULL, names, 1, 0, &id), S_OK);
+    EXPECT_EQ(id, 5);
+    dispatch.Reset();
+    factory.Reset();
+    EXPECT_EQ(module->UnregisterServer(), S_OK);
+}
+
+class UnusableRegistry : public ContractTest {
+  protected:
+    void SetUp() override {
+        ContractTest::SetUp();
+        fs::create_directories(fs::path(RegistryPath()).parent_path());
+    }
+
+    // Registration fails with `expected` and a message naming the file; unregistration
+    // reports nothing; the file is left as it was.
+    void ExpectRefused(HRESULT expected, const std::string& messagePart) {
+        ::testing::internal::CaptureStderr();
+        EXPECT_EQ(module->RegisterServer(), expected);
+        const std::string message = ::testing::internal::GetCapturedStderr();
+        EXPECT_NE(message.find(RegistryPath()), std::string::npos) << message;
+        EXPECT_NE(message.find(messagePart), std::string::npos) << message;
+        ::testing::internal::CaptureStderr();
+        EXPECT_EQ(module->UnregisterServer(), S_OK);
+        EXPECT_NE(::testing::internal::GetCapturedStderr(), "");
+    }
+};
+
+TEST_F(UnusableRegistry, ACorruptFileIsReportedWithItsLineAndKept) {
+    const struct {
+        const char* text;
+        const char* problem;
+    } cases[] = {
+        {"not a registry\n", "line 1"},
+        {"TAVREL-REGISTRY 1\n@=\"value before any key\"\n", "line 2"},
+        {"TAVREL-REGISTRY 1\n[HKEY_LOCAL_MACHINE\\Software]\n", "line 2"},
+        {"TAVREL-REGISTRY 1\n[HKEY_CLASSES_ROOT\\a]\n@=\"unterminated\n", "line 3"},
+        {"TAVREL-REGISTRY 1\n[HKEY_CLASSES_ROOT\\a]\n@=\"x\"\n@=\"y\"\n", "line 4"},
+        {"TAVREL-REGISTRY 1\n[HKEY_CLASSES_ROOT\\a]\n\"name\"=\"bad \\q escape\"\n", "line 3"},
+        {"TAVREL-REGISTRY 1\n[HKEY_CLASSES_ROOT\\\\a]\n", "line 2"},
+    };
+    for (const auto& entry : cases) {
+        SCOPED_TRACE(entry.text);
+        WriteFile(RegistryPath(), entry.text);
+        ExpectRefused(REGDB_E_INVALIDVALUE, entry.problem);
+        EXPECT_EQ(ReadFile(RegistryPath()), entry.text);
+    }
+}
+
+TEST_F(UnusableRegistry, AFileThatCannotBeReadIsReportedAndKept) {
+    // A folder where the file should be: reading fails even for the superuser.
+    fs::create_directories(RegistryPath());
+    WriteFile(RegistryPath() + "/inside", "kept");
+    ExpectRefused(REGDB_E_READREGDB, "cannot read");
+    EXPECT_EQ(ReadFile(RegistryPath() + "/inside"), "kept");
+}
+
+TEST_F(UnusableRegistry, LateBindingReportsTheRegistryAccess) {
+    ASSERT_EQ(module->RegisterServer(), S_OK);
+    WriteFile(RegistryPath(), "damaged\n");
+    Ref<IDispatch> dispatch;
+    Create(IID_IDispatch, dispatch);
+    ITypeInfo* info = nullptr;
+    EXPECT_EQ(dispatch->GetTypeInfo(0, 0, &info), TYPE_E_REGISTRYACCESS);
+    EXPECT_EQ(info, nullptr);
+}
+
+TEST(RegistrationFolder, AConfigFolderThatCannotBeMadeIsReported) {
+    PrivateRegistry registry;
+    const std::string blocker = std::string(std::getenv("XDG_CONFIG_HOME")) + "/file";
+    WriteFile(blocker, "a file, not a folder");
+    setenv("XDG_CONFIG_HOME", blocker.c_str(), 1);
+    std::string error;
+    auto module = ServerModule::Load(BuiltModulePath(), error);
+    ASSERT_NE(module, nullptr) << error;
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(module->RegisterServer(), REGDB_E_WRITEREGDB);
+    EXPECT_NE(::testing::internal::GetCapturedStderr().find("cannot create the folder"),
+              std::string::npos);
+    EXPECT_EQ(ReadFile(blocker), "a file, not a folder");
+}
+
+}  // namespace
+}  // namespace tavrel::testing
