@@ -1,0 +1,83 @@
+// Runs a parsed script. Objects are reached only through IDispatch: every member call is a
+// GetIDsOfNames for its name followed by Invoke, as the platform's script hosts do.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "script_errors.h"
+#include "script_syntax.h"
+#include "script_value.h"
+
+namespace tavrel::script {
+
+// Creates an object by ProgID for CreateObject: S_OK with an IDispatch reference, or an error
+// HRESULT and an explanation.
+using ObjectFactory = std::function<HRESULT(const std::string& progId, IDispatch** object,
+                                            std::string& explanation)>;
+
+struct HostContext {
+    std::string scriptPath;
+    std::vector<std::string> arguments;  // WScript.Arguments
+    std::ostream* out;                   // WScript.Echo
+    std::ostream* err;                   // reports of unhandled errors
+    ObjectFactory createObject;
+};
+
+class Interpreter {
+  public:
+    explicit Interpreter(HostContext context);
+
+    // Runs the script; returns the exit code: WScript.Quit's, 0 at the end, 1 after an unhandled
+    // runtime error (reported on the error stream with the line and the HRESULT's meaning).
+    int Run(const Block& script);
+
+  private:
+    struct Variable {
+        Value value;
+    };
+    // An argument as it is passed on: a variable by reference, anything else by value.
+    struct Arguments {
+        std::vector<Value> values;
+        std::vector<VARIANT*> passed;  // in call order
+    };
+
+    void ExecuteBlock(const Block& block);
+    void ExecuteGuarded(const Statement& statement);
+    void Execute(const Statement& statement);
+    void Assign(const Statement& statement);
+    void RunFor(const Statement& statement);
+    bool Truth(const Value& value, const std::string& detail);
+
+    Value Evaluate(const Expression& expression);
+    Value EvaluateName(const Expression& expression);
+    Value EvaluateMember(const Expression& expression, bool asStatement,
+                         const std::vector<ExpressionPtr>& arguments);
+    Value CallFunction(const Expression& expression);
+    Value EvaluateBinary(const Expression& expression);
+    Value EvaluateUnary(const Expression& expression);
+
+    Value CallObject(IDispatch* object, const std::string& name, WORD flags,
+                     const std::vector<ExpressionPtr>& arguments, const std::string& detail,
+                     const Value* assigned = nullptr);
+    Value DefaultValue(const Value& value, const std::string& detail);
+    Arguments PrepareArguments(const std::vector<ExpressionPtr>& arguments);
+    Value WScriptMember(const Expression& member, const std::vector<ExpressionPtr>& arguments);
+    Value ErrMember(const Expression& member, const std::vector<ExpressionPtr>& arguments);
+
+    Variable* FindVariable(const std::string& name);
+    bool IsBuiltinObject(const std::string& name);
+    std::string Describe(const Expression& expression) const;
+    void Report(const RuntimeError& error) const;
+
+    HostContext m_context;
+    std::map<std::string, Variable> m_variables;  // by lower-case name
+    bool m_explicit = false;
+    bool m_resumeNext = false;
+    RuntimeError m_err;  // the Err object
+};
+
+}  // namespace tavrel::script
