@@ -23,3 +23,24 @@ endif()
 if(NOT WIN32)
     add_subdirectory(${TAVREL_SERVER_DIR}/client ${CMAKE_CURRENT_BINARY_DIR}/server/client)
 endif()
+
+if(NOT WIN32)
+    # Installation: the module (loaded at run time, so beside the libraries, not among them),
+    # the client library with its headers and pkg-config file.
+    include(GNUInstallDirs)
+    install(TARGETS tavrel LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}/tavrel)
+    install(TARGETS tavrel_client LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
+    install(FILES ${TAVREL_SERVER_DIR}/client/include/tavrel/client.h
+                  ${TAVREL_SERVER_DIR}/com/posix/com_platform.h
+                  ${TAVREL_SERVER_DIR}/com/posix/com_base.h
+                  ${TAVREL_SERVER_DIR}/com/posix/com_unknown.h
+                  ${TAVREL_SERVER_DIR}/com/posix/com_typeinfo.h
+                  ${TAVREL_SERVER_DIR}/com/posix/com_sync.h
+                  ${TAVREL_GENERATED}/tavrel_idl.h
+            DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/tavrel)
+    file(RELATIVE_PATH TAVREL_PC_TO_PREFIX ${CMAKE_INSTALL_FULL_LIBDIR}/pkgconfig
+         ${CMAKE_INSTALL_PREFIX})
+    string(REGEX REPLACE "/$" "" TAVREL_PC_TO_PREFIX "${TAVREL_PC_TO_PREFIX}")
+    configure_file(${TAVREL_SERVER_DIR}/tavrel.pc.in ${CMAKE_CURRENT_BINARY_DIR}/tavrel.pc @ONLY)
+    install(FILES ${CMAKE_CURRENT_BINARY_DIR}/tavrel.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
+endif()

@@ -1,0 +1,33 @@
+# Installs the build into a fresh prefix, builds a C client with pkg-config against it, registers
+# the installed module with the installed tool and runs the client and a shared script there.
+# -DBUILD=... -DPREFIX=... -DLIBDIR=... -DSOURCE=... -DCC=...
+file(REMOVE_RECURSE ${PREFIX})
+set(ENV{XDG_CONFIG_HOME} ${PREFIX}/config)
+set(ENV{PKG_CONFIG_PATH} ${PREFIX}/${LIBDIR}/pkgconfig)
+set(ENV{LD_LIBRARY_PATH} ${PREFIX}/${LIBDIR})
+
+function(step name)
+    execute_process(COMMAND ${ARGN} RESULT_VARIABLE result OUTPUT_VARIABLE out ERROR_VARIABLE err)
+    message(STATUS "${name}: ${out}${err}")
+    if(NOT result EQUAL 0)
+        message(FATAL_ERROR "${name} failed (${result})")
+    endif()
+    set(last_output "${out}" PARENT_SCOPE)
+endfunction()
+
+step(install ${CMAKE_COMMAND} --install ${BUILD} --prefix ${PREFIX})
+foreach(file bin/tavrel-script bin/tavrel-regsvr ${LIBDIR}/tavrel/libtavrel.so
+             include/tavrel/client.h include/tavrel/tavrel_idl.h ${LIBDIR}/pkgconfig/tavrel.pc)
+    if(NOT EXISTS ${PREFIX}/${file})
+        message(FATAL_ERROR "not installed: ${file}")
+    endif()
+endforeach()
+step(flags pkg-config --cflags --libs tavrel)
+separate_arguments(flags UNIX_COMMAND "${last_output}")
+step(module pkg-config --variable=module tavrel)
+string(STRIP "${last_output}" module)
+step(compile ${CC} -std=c11 -Wall -Wextra -Werror -o ${PREFIX}/client ${SOURCE}/client.c ${flags})
+step(register ${PREFIX}/bin/tavrel-regsvr ${module})
+step(client ${PREFIX}/client)
+step(script ${PREFIX}/bin/tavrel-script //nologo ${SOURCE}/../scripts/late_binding_errors.vbs)
+step(unregister ${PREFIX}/bin/tavrel-regsvr -u -s ${module})

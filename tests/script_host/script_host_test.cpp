@@ -1,0 +1,136 @@
+// The real script host on the shared automation scripts, with the real module registered in a
+// registry of the test's own; and its reports of errors from real objects.
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "server_module.h"
+
+extern char** environ;
+
+namespace tavrel::testing {
+namespace {
+
+struct HostRun {
+    int code = -1;
+    std::string out;
+    std::string err;
+};
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// Runs the script host on a script; output goes through files in the private registry's folder.
+HostRun RunHost(const std::string& script) {
+    const std::string folder = std::getenv("XDG_CONFIG_HOME");
+    const std::string outPath = folder + "/out.txt";
+    const std::string errPath = folder + "/err.txt";
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    std::string host = TAVREL_SCRIPT_HOST;
+    std::string path = script;
+    std::string nologo = "//nologo";
+    char* argv[] = {host.data(), nologo.data(), path.data(), nullptr};
+    pid_t child = 0;
+    HostRun run;
+    if (posix_spawn(&child, host.c_str(), &actions, nullptr, argv, environ) == 0) {
+        int status = 0;
+        waitpid(child, &status, 0);
+        run.code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    run.out = ReadFile(outPath);
+    run.err = ReadFile(errPath);
+    return run;
+}
+
+std::string SharedScript(const std::string& name) {
+    return std::string(TAVREL_SHARED_SCRIPTS) + "/" + name;
+}
+
+class ScriptHost : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        std::string error;
+        module = ServerModule::Load(BuiltModulePath(), error);
+        ASSERT_NE(module, nullptr) << error;
+        ASSERT_EQ(module->RegisterServer(), S_OK);
+    }
+
+    std::string WriteScript(const std::string& text) {
+        const std::string path = std::string(std::getenv("XDG_CONFIG_HOME")) + "/test.vbs";
+        std::ofstream(path, std::ios::binary) << text;
+        return path;
+    }
+
+    PrivateRegistry registry;
+    std::unique_ptr<ServerModule> module;
+};
+
+TEST_F(ScriptHost, RunsTheRecordCommandsScript) {
+    const HostRun run = RunHost(SharedScript("record_commands.vbs"));
+    EXPECT_EQ(run.code, 0) << run.err;
+    EXPECT_EQ(run.out, "ignored calls accepted\nrecorded and played tone\nnumber keys accepted\n");
+    EXPECT_EQ(run.err, "");
+}
+
+TEST_F(ScriptHost, RunsTheLateBindingErrorsScript) {
+    const HostRun run = RunHost(SharedScript("late_binding_errors.vbs"));
+    EXPECT_EQ(run.code, 0) << run.out << run.err;
+    EXPECT_EQ(run.out,
+              "unknown member: 438\nmissing argument: 450\nextra argument: 450\n"
+              "unregistered class: 429\n");
+}
+
+TEST_F(ScriptHost, ReportsAnObjectsErrorWithTheLineAndTheHresult) {
+    const HostRun run = RunHost(WriteScript(
+        "Set rec = CreateObject(\"Tavrel.Record\")\nrec.StopRecord\nrec.Frobnicate 1\n"));
+    EXPECT_EQ(run.code, 1);
+    EXPECT_NE(run.err.find("test.vbs(3, 1): runtime error 438: Object doesn't support this "
+                           "property or method: 'rec.Frobnicate' [HRESULT 0x80020006 "
+                           "DISP_E_UNKNOWNNAME: Unknown name.]"),
+              std::string::npos)
+        << run.err;
+
+    const HostRun count = RunHost(WriteScript("Set rec = CreateObject(\"Tavrel.Record\")\nrec.PausePlay 1, 2\n"));
+    EXPECT_NE(count.err.find("(2, 1): runtime error 450"), std::string::npos) << count.err;
+    EXPECT_NE(count.err.find("DISP_E_BADPARAMCOUNT"), std::string::npos) << count.err;
+}
+
+TEST_F(ScriptHost, ExplainsWhyAnObjectCannotBeCreated) {
+    ASSERT_EQ(module->UnregisterServer(), S_OK);
+    const HostRun run = RunHost(WriteScript("Set rec = CreateObject(\"Tavrel.Record\")\n"));
+    EXPECT_EQ(run.code, 1);
+    EXPECT_NE(run.err.find("runtime error 429: ActiveX component can't create object: "
+                           "'Tavrel.Record' [HRESULT 0x800401F3 CO_E_CLASSSTRING"),
+              std::string::npos)
+        << run.err;
+    EXPECT_NE(run.err.find("no class is registered under the ProgID Tavrel.Record"),
+              std::string::npos)
+        << run.err;
+}
+
+TEST_F(ScriptHost, SyntaxErrorsStopTheScriptBeforeItRuns) {
+    const HostRun run = RunHost(WriteScript("WScript.Echo \"first\"\nWScript.Echo (1, 2)\n"));
+    EXPECT_EQ(run.code, 1);
+    EXPECT_EQ(run.out, "");
+    EXPECT_NE(run.err.find("test.vbs(2, 16): syntax error 1044: Cannot use parentheses when "
+                           "calling a Sub"),
+              std::string::npos)
+        << run.err;
+    EXPECT_EQ(RunHost("/no/such/script.vbs").code, 1);
+}
+
+}  // namespace
+}  // namespace tavrel::testing
