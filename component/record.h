@@ -15,8 +15,14 @@
 #include "atl.h"
 #include "com_platform.h"
 #include "resource.h"
-#include "tavrel_idl.h"
 #include "wave_audio.h"
+
+// The interface header is generated (by widl on Windows): its interfaces have no virtual
+// destructors, as COM interfaces never do.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wnon-virtual-dtor"
+#include "tavrel_idl.h"
+#pragma GCC diagnostic pop
 
 namespace tavrel {
 
