@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <thread>
 
@@ -72,7 +73,15 @@ int main(int argc, char** argv) {
         chosen = confirmed ? name.data() : "";
         return confirmed;
     });
-    tavrel::CRecord record;
+    // The component as a client in this process gets it: through its creator, one reference.
+    IRecord* object = nullptr;
+    if (FAILED((tavrel::atl::CComCreator<tavrel::atl::CComObject<tavrel::CRecord>>::CreateInstance(
+            nullptr, IID_IRecord, reinterpret_cast<void**>(&object))))) {
+        std::fprintf(stderr, "could not create the component\n");
+        return 1;
+    }
+    const std::unique_ptr<IRecord, void (*)(IRecord*)> owner(object, [](IRecord* p) { p->Release(); });
+    tavrel::CRecord& record = *static_cast<tavrel::CRecord*>(object);
     const OwnedBstr key(u"demo");
 
     std::printf("recording %.1f s from the default input under the key \"demo\"...\n", seconds);

@@ -18,6 +18,7 @@
 #include "scripted_device.h"
 #include "spy_log.h"
 #include "temp_dir.h"
+#include "uncounted_object.h"
 
 namespace tavrel::testing {
 
@@ -65,7 +66,8 @@ class SaveRecordFixture : public ::testing::Test {
     ScopedEnvironment env;
     const std::string spyLog = dir.File("spy.log");
     const std::string target = dir.File("out.mp3");
-    std::unique_ptr<CRecord> record = std::make_unique<CRecord>();
+    std::unique_ptr<UncountedObject<CRecord>> record =
+        std::make_unique<UncountedObject<CRecord>>();
 
     // The dialog: how often it was shown, the name it proposed, the path it answers (none:
     // cancelled), and what the client does while it is open.

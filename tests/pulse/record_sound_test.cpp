@@ -8,6 +8,7 @@
 #include "bstr_holder.h"
 #include "pulse_test_support.h"
 #include "record.h"
+#include "uncounted_object.h"
 
 namespace tavrel::pulse_test {
 namespace {
@@ -52,7 +53,7 @@ void RecordTone(CRecord& record, const std::string& key, double seconds) {
 class RecordSound : public ::testing::Test {};
 
 TEST_F(RecordSound, RecordsTheToneInput) {
-    CRecord record;
+    testing::UncountedObject<CRecord> record;
     RecordTone(record, "tone", 1.0);
     const Clip& clip = Recorded(record, "tone");
     EXPECT_NEAR(clip.count, 32000, 6400) << record.Engine().GetErrorText();
@@ -64,12 +65,12 @@ TEST_F(RecordSound, RecordsTheToneInput) {
 }
 
 TEST_F(RecordSound, PlayedClipComesBackOnTheMonitorAndEndsAfterItsSound) {
-    CRecord player;
+    testing::UncountedObject<CRecord> player;
     RecordTone(player, "tone", 0.6);
     const double clipSeconds = Recorded(player, "tone").count / double{kRate};
     ASSERT_GT(clipSeconds, 0.4);
 
-    CRecord listener;  // records the sink's monitor, the default source
+    testing::UncountedObject<CRecord> listener;  // records the sink's monitor, the default source
     listener.StartRecord(Bstr(u"heard"));
     Sleep(Seconds(0.2));
     const auto start = Clock::now();
@@ -92,7 +93,7 @@ TEST_F(RecordSound, PlayedClipComesBackOnTheMonitorAndEndsAfterItsSound) {
 }
 
 TEST_F(RecordSound, PauseHoldsThePositionAndResumeContinues) {
-    CRecord record;
+    testing::UncountedObject<CRecord> record;
     RecordTone(record, "tone", 0.8);
     const double clipSeconds = Recorded(record, "tone").count / double{kRate};
     const auto start = Clock::now();
@@ -110,7 +111,7 @@ TEST_F(RecordSound, PauseHoldsThePositionAndResumeContinues) {
 
 TEST_F(RecordSound, NoServerReachable) {
     ScopedEnv server("PULSE_SERVER", std::string("unix:/nonexistent/tavrel/pulse.sock"));
-    CRecord record;
+    testing::UncountedObject<CRecord> record;
     EXPECT_EQ(record.StartRecord(Bstr(u"A")), S_OK);
     EXPECT_EQ(record.Engine().GetErrorText(), "Connection refused");
     EXPECT_EQ(record.StopRecord(), S_OK);
@@ -126,7 +127,7 @@ TEST_F(RecordSound, NoServerReachable) {
 
 TEST_F(RecordSound, ServerKilledMidCaptureKeepsWhatWasCaptured) {
     PrivateServer server(/*toneInput=*/true);
-    CRecord record;
+    testing::UncountedObject<CRecord> record;
     record.StartRecord(Bstr(u"A"));
     Sleep(Seconds(0.5));
     server.Kill();
@@ -146,7 +147,7 @@ TEST_F(RecordSound, ServerKilledMidCaptureKeepsWhatWasCaptured) {
 
 TEST_F(RecordSound, ServerKilledMidPlaybackEndsIt) {
     PrivateServer server(/*toneInput=*/true);
-    CRecord record;
+    testing::UncountedObject<CRecord> record;
     record.StartRecord(Bstr(u"A"));
     Sleep(Seconds(1.0));
     record.StopRecord();
@@ -161,7 +162,7 @@ TEST_F(RecordSound, ServerKilledMidPlaybackEndsIt) {
 }
 
 TEST_F(RecordSound, FullCaptureEndsByItselfAfter30Seconds) {
-    CRecord record;
+    testing::UncountedObject<CRecord> record;
     ScopedEnv source("PULSE_SOURCE", std::string("tonemic"));
     record.StartRecord(Bstr(u"long"));
     ASSERT_TRUE(record.Engine().IsRecording()) << record.Engine().GetErrorText();
@@ -175,7 +176,7 @@ TEST_F(RecordSound, FullCaptureEndsByItselfAfter30Seconds) {
 }
 
 TEST_F(RecordSound, SoakLeavesNothingBehind) {
-    CRecord record;
+    testing::UncountedObject<CRecord> record;
     // One warm-up cycle lets the library set up what it keeps for the process.
     record.StartRecord(Bstr(u"warm"));
     Sleep(Seconds(0.1));
