@@ -80,7 +80,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "could not create the component\n");
         return 1;
     }
-    const std::unique_ptr<IRecord, void (*)(IRecord*)> owner(object, [](IRecord* p) { p->Release(); });
+    const std::unique_ptr<IRecord, void (*)(IRecord*)> owner(object,
+                                                             [](IRecord* p) { p->Release(); });
     tavrel::CRecord& record = *static_cast<tavrel::CRecord*>(object);
     const OwnedBstr key(u"demo");
 

@@ -66,8 +66,7 @@ class SaveRecordFixture : public ::testing::Test {
     ScopedEnvironment env;
     const std::string spyLog = dir.File("spy.log");
     const std::string target = dir.File("out.mp3");
-    std::unique_ptr<UncountedObject<CRecord>> record =
-        std::make_unique<UncountedObject<CRecord>>();
+    std::unique_ptr<UncountedObject<CRecord>> record = std::make_unique<UncountedObject<CRecord>>();
 
     // The dialog: how often it was shown, the name it proposed, the path it answers (none:
     // cancelled), and what the client does while it is open.

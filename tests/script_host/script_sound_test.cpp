@@ -93,7 +93,8 @@ TEST(ScriptSound, TheDemoScriptRecordsPlaysAndSavesTheServersTone) {
     // Past the stream's first moments, the tone.
     const std::span<const std::int16_t> steady(samples->data() + 8000, samples->size() - 8000);
     const double seconds = static_cast<double>(steady.size()) / 32000.0;
-    EXPECT_NEAR(static_cast<double>(ZeroCrossings(steady)) / 2.0 / seconds, kToneHz, kToneHz * 0.05);
+    EXPECT_NEAR(static_cast<double>(ZeroCrossings(steady)) / 2.0 / seconds, kToneHz,
+                kToneHz * 0.05);
     EXPECT_GT(Rms(steady), 3000.0);
 }
 
