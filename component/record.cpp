@@ -3,6 +3,7 @@
 #include <new>
 
 #include "key_conversion.h"
+#include "save_record.h"
 
 namespace tavrel {
 namespace {
@@ -91,9 +92,21 @@ HRESULT STDMETHODCALLTYPE CRecord::StopRecord() {
     });
 }
 
-// TODO(export): SaveRecord shows the Save dialog and writes the last clip as MP3; it is built in
-// export/ and called from here.
-HRESULT STDMETHODCALLTYPE CRecord::SaveRecord(BSTR) { return S_OK; }
+HRESULT STDMETHODCALLTYPE CRecord::SaveRecord(BSTR defaultFilename) {
+    return Quietly([&] {
+        if (EngineBusy() || m_strLastKey.empty()) {
+            return;
+        }
+        // The key is read after the dialog: a clip stored meanwhile is the one saved.
+        SaveClipAsMp3(NarrowFromBstr(defaultFilename), [this]() -> std::optional<ClipSamples> {
+            const Clip* clip = FindClip(m_strLastKey);
+            if (clip == nullptr) {
+                return std::nullopt;
+            }
+            return ClipSamples{clip->samples.get(), clip->count};
+        });
+    });
+}
 
 HRESULT STDMETHODCALLTYPE CRecord::PlayRecord(BSTR key) {
     return Quietly([&] {

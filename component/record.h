@@ -15,8 +15,14 @@
 #include "atl.h"
 #include "com_platform.h"
 #include "resource.h"
-#include "tavrel_idl.h"
 #include "wave_audio.h"
+
+// The interface header is generated (by widl on Windows): its interfaces have no virtual
+// destructors, as COM interfaces never do.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wnon-virtual-dtor"
+#include "tavrel_idl.h"
+#pragma GCC diagnostic pop
 
 namespace tavrel {
 
@@ -54,7 +60,6 @@ class CRecord : public atl::CComObjectRootEx<atl::CComSingleThreadModel>,
 
     HRESULT STDMETHODCALLTYPE StartRecord(BSTR key) override;
     HRESULT STDMETHODCALLTYPE StopRecord() override;
-    // Saving is the export's; until it lands here the call does nothing.
     HRESULT STDMETHODCALLTYPE SaveRecord(BSTR defaultFilename) override;
     HRESULT STDMETHODCALLTYPE PlayRecord(BSTR key) override;
     HRESULT STDMETHODCALLTYPE PausePlay() override;

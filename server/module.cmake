@@ -18,6 +18,8 @@ if(NOT WIN32)
                                             VISIBILITY_INLINES_HIDDEN ON
                                             LINK_DEPENDS ${TAVREL_SERVER_DIR}/posix/tavrel.map)
     tavrel_target_options(tavrel)
+    # SaveRecord loads the encoder library from the module's own folder.
+    tavrel_place_encoder_beside(tavrel)
 else()
     include(${TAVREL_SERVER_DIR}/module_win32.cmake)
 endif()
@@ -31,6 +33,9 @@ if(NOT WIN32)
     # the client library with its headers and pkg-config file.
     include(GNUInstallDirs)
     install(TARGETS tavrel LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}/tavrel)
+    if(TARGET tavrel_lame_enc)
+        install(TARGETS tavrel_lame_enc LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}/tavrel)
+    endif()
     install(TARGETS tavrel_client LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
     install(FILES ${TAVREL_SERVER_DIR}/client/include/tavrel/client.h
                   ${TAVREL_SERVER_DIR}/com/posix/com_platform.h

@@ -3,12 +3,18 @@
 
 using tavrel::atl::g_module;
 
-STDAPI DllCanUnloadNow() { return g_module.GetLockCount() == 0 ? S_OK : S_FALSE; }
+STDAPI DllCanUnloadNow() {
+    return g_module.GetLockCount() == 0 ? S_OK : S_FALSE;
+}
 
 STDAPI DllGetClassObject(REFCLSID rclsid, REFIID riid, LPVOID* ppv) {
     return g_module.GetClassObject(rclsid, riid, ppv);
 }
 
-STDAPI DllRegisterServer() { return g_module.RegisterServer(TRUE); }
+STDAPI DllRegisterServer() {
+    return g_module.RegisterServer(TRUE);
+}
 
-STDAPI DllUnregisterServer() { return g_module.UnregisterServer(TRUE); }
+STDAPI DllUnregisterServer() {
+    return g_module.UnregisterServer(TRUE);
+}

@@ -17,12 +17,16 @@ namespace {
 
 constexpr const char* kRoot = "HKEY_CLASSES_ROOT\\";
 
-std::string ModulePath(HINSTANCE instance) { return instance != nullptr ? instance->path : ""; }
+std::string ModulePath(HINSTANCE instance) {
+    return instance != nullptr ? instance->path : "";
+}
 
 std::string Expand(const std::string& text, const std::string& modulePath) {
     const std::string mark = "%MODULE%";
     const auto at = text.find(mark);
-    return at == std::string::npos ? text : text.substr(0, at) + modulePath + text.substr(at + mark.size());
+    return at == std::string::npos
+               ? text
+               : text.substr(0, at) + modulePath + text.substr(at + mark.size());
 }
 
 void Register(const std::vector<RegistryScriptKey>& script, const std::string& modulePath,

@@ -23,7 +23,8 @@ std::vector<RegistryScriptKey> RecordScript() {
         {classKey + "\\ProgID", {{"", "Tavrel.Record.1"}}, K::kNone},
         {classKey + "\\VersionIndependentProgID", {{"", "Tavrel.Record"}}, K::kNone},
         {classKey + "\\Programmable", {}, K::kForceRemove},
-        {classKey + "\\InprocServer32", {{"", "%MODULE%"}, {"ThreadingModel", "Apartment"}},
+        {classKey + "\\InprocServer32",
+         {{"", "%MODULE%"}, {"ThreadingModel", "Apartment"}},
          K::kNone},
         {classKey + "\\TypeLib", {{"", com::GuidToString(LIBID_TAVRELLib)}}, K::kNone},
     };

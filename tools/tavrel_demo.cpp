@@ -1,19 +1,25 @@
 // The component at work: records a few seconds from the default input under a key, plays the
-// clip back on the default output, and reports what it did.
+// clip back on the default output, saves it as MP3 through the Save dialog, and reports what it
+// did. Usage: tavrel-demo [seconds] [--save-to PATH] (PATH answers the dialog instead of the
+// user).
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <memory>
 #include <string>
 #include <thread>
 
 #include "com_platform.h"
 #include "record.h"
+#include "save_dialog.h"
 
 namespace {
 
 class OwnedBstr {
-  public:
+public:
     explicit OwnedBstr(const std::u16string& text)
         : m_text(SysAllocStringLen(reinterpret_cast<const OLECHAR*>(text.data()),
                                    static_cast<UINT>(text.size()))) {}
@@ -22,7 +28,7 @@ class OwnedBstr {
     OwnedBstr& operator=(const OwnedBstr&) = delete;
     operator BSTR() const { return m_text; }
 
-  private:
+private:
     BSTR m_text;
 };
 
@@ -46,9 +52,37 @@ void Report(const tavrel::Clip& clip) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const double seconds = argc > 1 ? std::atof(argv[1]) : 3.0;
-    // The component with its standalone wrapper, which supplies IUnknown; it lives on the stack.
-    tavrel::atl::CComObject<tavrel::CRecord> record;
+    double seconds = 3.0;
+    std::string saveTo;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--save-to") == 0 && i + 1 < argc) {
+            saveTo = argv[++i];
+        } else {
+            seconds = std::atof(argv[i]);
+        }
+    }
+    // Watch the dialog's answer, to report the file that was written.
+    std::string chosen;
+    tavrel::SetSaveDialog([&](tavrel::FileNameBuffer& name) {
+        bool confirmed = true;
+        if (saveTo.empty()) {
+            confirmed = tavrel::ShowPlatformSaveDialog(name);
+        } else {
+            tavrel::SetDefaultName(name, saveTo);
+        }
+        chosen = confirmed ? name.data() : "";
+        return confirmed;
+    });
+    // The component as a client in this process gets it: through its creator, one reference.
+    IRecord* object = nullptr;
+    if (FAILED((tavrel::atl::CComCreator<tavrel::atl::CComObject<tavrel::CRecord>>::CreateInstance(
+            nullptr, IID_IRecord, reinterpret_cast<void**>(&object))))) {
+        std::fprintf(stderr, "could not create the component\n");
+        return 1;
+    }
+    const std::unique_ptr<IRecord, void (*)(IRecord*)> owner(object,
+                                                             [](IRecord* p) { p->Release(); });
+    tavrel::CRecord& record = *static_cast<tavrel::CRecord*>(object);
     const OwnedBstr key(u"demo");
 
     std::printf("recording %.1f s from the default input under the key \"demo\"...\n", seconds);
@@ -74,11 +108,25 @@ int main(int argc, char** argv) {
     }
     const double played =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    const std::string error = record.Engine().GetErrorText();
-    if (!error.empty()) {
-        std::fprintf(stderr, "playback failed: %s\n", error.c_str());
+    const std::string playError = record.Engine().GetErrorText();
+    if (!playError.empty()) {
+        std::fprintf(stderr, "playback failed: %s\n", playError.c_str());
         return 1;
     }
     std::printf("played back in %.2f s\n", played);
+
+    std::printf("saving it as MP3 (default name demo.mp3)...\n");
+    record.SaveRecord(OwnedBstr(u"demo.mp3"));
+    std::error_code ignored;
+    if (chosen.empty()) {
+        std::printf("not saved: the Save dialog was cancelled or could not be shown\n");
+    } else if (std::filesystem::is_regular_file(chosen, ignored) &&
+               std::filesystem::file_size(chosen, ignored) > 0) {
+        std::printf("wrote %s (%ju bytes)\n", chosen.c_str(),
+                    static_cast<std::uintmax_t>(std::filesystem::file_size(chosen, ignored)));
+    } else {
+        std::fprintf(stderr, "nothing was written to %s (no encoder library?)\n", chosen.c_str());
+        return 1;
+    }
     return 0;
 }

@@ -16,7 +16,8 @@ class CComClassFactory : public IClassFactory, public CComObjectRootEx<CComMulti
   public:
     static const InterfaceMapEntry* GetInterfaceMap() {
         static const InterfaceMapEntry entries[] = {
-            {&IID_IClassFactory, &InterfaceOf<CComClassFactory, IClassFactory>}, {nullptr, nullptr}};
+            {&IID_IClassFactory, &InterfaceOf<CComClassFactory, IClassFactory>},
+            {nullptr, nullptr}};
         return entries;
     }
 

@@ -62,8 +62,8 @@ void CComTypeInfoHolder::LoadNameCache(ITypeInfo* info) {
                 continue;
             }
             BSTR name = nullptr;
-            if (SUCCEEDED(info->GetDocumentation(function->memid, &name, nullptr, nullptr,
-                                                 nullptr)) &&
+            if (SUCCEEDED(
+                    info->GetDocumentation(function->memid, &name, nullptr, nullptr, nullptr)) &&
                 name != nullptr) {
                 entries[i] = {name, SysStringLen(name), function->memid};
             }

@@ -119,8 +119,8 @@ HRESULT CreateObject(const char* name, REFIID riid, void** ppv, std::string& err
     factory->Release();
     if (FAILED(hr)) {
         *ppv = nullptr;
-        error = "the class object of " + clsidText + " could not create the object: " +
-                tavrel::com::DescribeHresult(hr);
+        error = "the class object of " + clsidText +
+                " could not create the object: " + tavrel::com::DescribeHresult(hr);
     }
     return hr;
 }

@@ -9,7 +9,8 @@ namespace {
 // Slots of IUnknown (3) and IDispatch (4) before an interface's own methods.
 constexpr int kInheritedSlots = 7;
 
-const char* const kDispatchSlotsC = R"(    HRESULT(STDMETHODCALLTYPE* QueryInterface)(@* This, REFIID riid, void** ppvObject);
+const char* const kDispatchSlotsC =
+    R"(    HRESULT(STDMETHODCALLTYPE* QueryInterface)(@* This, REFIID riid, void** ppvObject);
     ULONG(STDMETHODCALLTYPE* AddRef)(@* This);
     ULONG(STDMETHODCALLTYPE* Release)(@* This);
     HRESULT(STDMETHODCALLTYPE* GetTypeInfoCount)(@* This, UINT* pctinfo);
@@ -22,7 +23,8 @@ const char* const kDispatchSlotsC = R"(    HRESULT(STDMETHODCALLTYPE* QueryInter
 )";
 
 std::string Replace(std::string text, const std::string& mark, const std::string& with) {
-    for (std::size_t at = text.find(mark); at != std::string::npos; at = text.find(mark, at + with.size())) {
+    for (std::size_t at = text.find(mark); at != std::string::npos;
+         at = text.find(mark, at + with.size())) {
         text.replace(at, mark.size(), with);
     }
     return text;
@@ -31,12 +33,14 @@ std::string Replace(std::string text, const std::string& mark, const std::string
 std::string GuidInitializer(const std::string& uuid) {
     // uuid: 8-4-4-4-12 upper-case hexadecimal digits.
     std::string digits;
-    std::copy_if(uuid.begin(), uuid.end(), std::back_inserter(digits), [](char c) { return c != '-'; });
+    std::copy_if(uuid.begin(), uuid.end(), std::back_inserter(digits),
+                 [](char c) { return c != '-'; });
     std::ostringstream out;
     out << "{0x" << digits.substr(0, 8) << ", 0x" << digits.substr(8, 4) << ", 0x"
         << digits.substr(12, 4) << ", {";
     for (int i = 0; i < 8; ++i) {
-        out << (i == 0 ? "" : ", ") << "0x" << digits.substr(16 + 2 * static_cast<std::size_t>(i), 2);
+        out << (i == 0 ? "" : ", ") << "0x"
+            << digits.substr(16 + 2 * static_cast<std::size_t>(i), 2);
     }
     out << "}}";
     return out.str();
@@ -102,8 +106,8 @@ std::string EmitHeader(const Description& d, const std::string& sourceName) {
     for (const Interface& i : d.interfaces) {
         out << "typedef struct " << i.name << "Vtbl {\n" << Replace(kDispatchSlotsC, "@", i.name);
         for (const Method& m : i.methods) {
-            out << "    HRESULT(STDMETHODCALLTYPE* " << m.name << ")(" << ParameterList(m, true, i.name)
-                << ");\n";
+            out << "    HRESULT(STDMETHODCALLTYPE* " << m.name << ")("
+                << ParameterList(m, true, i.name) << ");\n";
         }
         out << "} " << i.name << "Vtbl;\nstruct " << i.name << " {\n    const " << i.name
             << "Vtbl* lpVtbl;\n};\n\n";
@@ -112,17 +116,19 @@ std::string EmitHeader(const Description& d, const std::string& sourceName) {
     return out.str();
 }
 
-std::string EmitGuids(const Description& d, const std::string& stem, const std::string& sourceName) {
+std::string EmitGuids(const Description& d, const std::string& stem,
+                      const std::string& sourceName) {
     std::ostringstream out;
     out << "// Generated from " << sourceName << " by tavrel-idlgen. Do not edit.\n"
         << "#include \"" << stem << ".h\"\n\n";
     for (const Interface& i : d.interfaces) {
         out << "extern \"C\" const IID IID_" << i.name << " = " << GuidInitializer(i.uuid) << ";\n";
     }
-    out << "extern \"C\" const IID LIBID_" << d.library.name << " = " << GuidInitializer(d.library.uuid)
-        << ";\n";
+    out << "extern \"C\" const IID LIBID_" << d.library.name << " = "
+        << GuidInitializer(d.library.uuid) << ";\n";
     for (const Coclass& c : d.library.coclasses) {
-        out << "extern \"C\" const CLSID CLSID_" << c.name << " = " << GuidInitializer(c.uuid) << ";\n";
+        out << "extern \"C\" const CLSID CLSID_" << c.name << " = " << GuidInitializer(c.uuid)
+            << ";\n";
     }
     return out.str();
 }
@@ -148,7 +154,8 @@ std::string EmitTypeLibrary(const Description& d, const std::string& stem,
         const Interface& i = FindInterface(d, name);
         for (const Method& m : i.methods) {
             const std::string prefix = i.name + "_" + m.name;
-            out << "HRESULT Invoke_" << prefix << "(void* instance, [[maybe_unused]] BSTR* arguments) {\n"
+            out << "HRESULT Invoke_" << prefix
+                << "(void* instance, [[maybe_unused]] BSTR* arguments) {\n"
                 << "    return static_cast<" << i.name << "*>(instance)->" << m.name << "(";
             for (std::size_t p = 0; p < m.parameters.size(); ++p) {
                 out << (p == 0 ? "" : ", ") << "arguments[" << p << "]";
@@ -176,7 +183,8 @@ std::string EmitTypeLibrary(const Description& d, const std::string& stem,
         out << "const ImplementedType kImplemented_" << c.name << "[] = {\n";
         for (const CoclassInterface& member : c.interfaces) {
             const auto index = std::find(names.begin(), names.end(), member.name) - names.begin();
-            out << "    {" << index << ", " << (member.isDefault ? "IMPLTYPEFLAG_FDEFAULT" : "0") << "},\n";
+            out << "    {" << index << ", " << (member.isDefault ? "IMPLTYPEFLAG_FDEFAULT" : "0")
+                << "},\n";
         }
         out << "};\n\n";
     }

@@ -9,9 +9,9 @@
 namespace tavrel::idl {
 
 struct GeneratedFiles {
-    std::string header;         // <stem>.h
-    std::string guids;          // <stem>_guids.cpp
-    std::string typeLibrary;    // <stem>_typelib.cpp
+    std::string header;             // <stem>.h
+    std::string guids;              // <stem>_guids.cpp
+    std::string typeLibrary;        // <stem>_typelib.cpp
     std::string typeLibraryHeader;  // <stem>_typelib.h
 };
 

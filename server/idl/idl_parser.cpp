@@ -40,8 +40,9 @@ class Lexer {
         const char c = m_text[m_pos];
         if (std::isalpha(static_cast<unsigned char>(c)) || c == '_') {
             std::string word;
-            while (m_pos < m_text.size() &&
-                   (std::isalnum(static_cast<unsigned char>(m_text[m_pos])) || m_text[m_pos] == '_')) {
+            while (
+                m_pos < m_text.size() &&
+                (std::isalnum(static_cast<unsigned char>(m_text[m_pos])) || m_text[m_pos] == '_')) {
                 word += Advance();
             }
             return {TokenKind::Identifier, word, line, column};
@@ -49,8 +50,9 @@ class Lexer {
         if (std::isdigit(static_cast<unsigned char>(c))) {
             std::string number;
             while (m_pos < m_text.size() &&
-                   (std::isxdigit(static_cast<unsigned char>(m_text[m_pos])) || m_text[m_pos] == '.' ||
-                    m_text[m_pos] == '-' || m_text[m_pos] == 'x' || m_text[m_pos] == 'X')) {
+                   (std::isxdigit(static_cast<unsigned char>(m_text[m_pos])) ||
+                    m_text[m_pos] == '.' || m_text[m_pos] == '-' || m_text[m_pos] == 'x' ||
+                    m_text[m_pos] == 'X')) {
                 number += Advance();
             }
             return {TokenKind::Number, number, line, column};
@@ -418,7 +420,8 @@ class Parser {
     int Number(const Attribute& attribute) const {
         const std::string& text = *attribute.argument;
         if (text.empty() || text.size() > 9 ||
-            !std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isdigit(c); })) {
+            !std::all_of(text.begin(), text.end(),
+                         [](unsigned char c) { return std::isdigit(c); })) {
             FailAt(attribute.at, "expected a decimal number, found '" + text + "'");
         }
         return std::stoi(text);
@@ -431,7 +434,8 @@ class Parser {
 
     void ParseLibrary(const std::vector<Attribute>& attributeList) {
         const Token keyword = Take();
-        const auto attributes = Check(attributeList, {"uuid(", "version(", "helpstring("}, "a library");
+        const auto attributes =
+            Check(attributeList, {"uuid(", "version(", "helpstring("}, "a library");
         Library& library = m_description.library;
         library.uuid = Uuid(attributes, keyword);
         library.helpString = HelpString(attributes);
@@ -442,7 +446,8 @@ class Parser {
         const std::string& v = *version->second.argument;
         const auto dot = v.find('.');
         if (dot == std::string::npos || dot == 0 || dot + 1 == v.size() || v.size() > 11 ||
-            !std::all_of(v.begin(), v.end(), [](unsigned char c) { return std::isdigit(c) || c == '.'; }) ||
+            !std::all_of(v.begin(), v.end(),
+                         [](unsigned char c) { return std::isdigit(c) || c == '.'; }) ||
             v.find('.', dot + 1) != std::string::npos) {
             FailAt(version->second.at, "expected version(major.minor), found '" + v + "'");
         }
@@ -468,7 +473,8 @@ class Parser {
             }
             const auto coclassAttributes = ParseAttributes();
             if (!IsWord("coclass")) {
-                Fail("expected 'importlib' or 'coclass' in the library, found '" + m_token.text + "'");
+                Fail("expected 'importlib' or 'coclass' in the library, found '" + m_token.text +
+                     "'");
             }
             ParseCoclass(coclassAttributes);
         }
@@ -490,7 +496,8 @@ class Parser {
         coclass.name = ExpectIdentifier("the coclass name").text;
         Expect('{');
         while (!IsPunct('}')) {
-            const auto interfaceAttributes = Check(ParseAttributes(), {"default"}, "a coclass member");
+            const auto interfaceAttributes =
+                Check(ParseAttributes(), {"default"}, "a coclass member");
             ExpectWord("interface");
             const Token name = ExpectIdentifier("an interface name");
             if (!Known(name.text)) {

@@ -8,13 +8,12 @@
 #include "bstr_holder.h"
 #include "pulse_test_support.h"
 #include "record.h"
+#include "uncounted_object.h"
 
 namespace tavrel::pulse_test {
 namespace {
 
 using testing::Bstr;
-// The component with its standalone wrapper, which supplies IUnknown.
-using StandaloneRecord = atl::CComObject<CRecord>;
 
 // The samples of a stored clip as 16-bit little-endian bytes, for the analysis helpers.
 std::vector<std::uint8_t> ClipBytes(const Clip& clip) {
@@ -54,7 +53,7 @@ void RecordTone(CRecord& record, const std::string& key, double seconds) {
 class RecordSound : public ::testing::Test {};
 
 TEST_F(RecordSound, RecordsTheToneInput) {
-    StandaloneRecord record;
+    testing::UncountedObject<CRecord> record;
     RecordTone(record, "tone", 1.0);
     const Clip& clip = Recorded(record, "tone");
     EXPECT_NEAR(clip.count, 32000, 6400) << record.Engine().GetErrorText();
@@ -66,12 +65,12 @@ TEST_F(RecordSound, RecordsTheToneInput) {
 }
 
 TEST_F(RecordSound, PlayedClipComesBackOnTheMonitorAndEndsAfterItsSound) {
-    StandaloneRecord player;
+    testing::UncountedObject<CRecord> player;
     RecordTone(player, "tone", 0.6);
     const double clipSeconds = Recorded(player, "tone").count / double{kRate};
     ASSERT_GT(clipSeconds, 0.4);
 
-    StandaloneRecord listener;  // records the sink's monitor, the default source
+    testing::UncountedObject<CRecord> listener;  // records the sink's monitor, the default source
     listener.StartRecord(Bstr(u"heard"));
     Sleep(Seconds(0.2));
     const auto start = Clock::now();
@@ -94,7 +93,7 @@ TEST_F(RecordSound, PlayedClipComesBackOnTheMonitorAndEndsAfterItsSound) {
 }
 
 TEST_F(RecordSound, PauseHoldsThePositionAndResumeContinues) {
-    StandaloneRecord record;
+    testing::UncountedObject<CRecord> record;
     RecordTone(record, "tone", 0.8);
     const double clipSeconds = Recorded(record, "tone").count / double{kRate};
     const auto start = Clock::now();
@@ -112,7 +111,7 @@ TEST_F(RecordSound, PauseHoldsThePositionAndResumeContinues) {
 
 TEST_F(RecordSound, NoServerReachable) {
     ScopedEnv server("PULSE_SERVER", std::string("unix:/nonexistent/tavrel/pulse.sock"));
-    StandaloneRecord record;
+    testing::UncountedObject<CRecord> record;
     EXPECT_EQ(record.StartRecord(Bstr(u"A")), S_OK);
     EXPECT_EQ(record.Engine().GetErrorText(), "Connection refused");
     EXPECT_EQ(record.StopRecord(), S_OK);
@@ -128,7 +127,7 @@ TEST_F(RecordSound, NoServerReachable) {
 
 TEST_F(RecordSound, ServerKilledMidCaptureKeepsWhatWasCaptured) {
     PrivateServer server(/*toneInput=*/true);
-    StandaloneRecord record;
+    testing::UncountedObject<CRecord> record;
     record.StartRecord(Bstr(u"A"));
     Sleep(Seconds(0.5));
     server.Kill();
@@ -148,7 +147,7 @@ TEST_F(RecordSound, ServerKilledMidCaptureKeepsWhatWasCaptured) {
 
 TEST_F(RecordSound, ServerKilledMidPlaybackEndsIt) {
     PrivateServer server(/*toneInput=*/true);
-    StandaloneRecord record;
+    testing::UncountedObject<CRecord> record;
     record.StartRecord(Bstr(u"A"));
     Sleep(Seconds(1.0));
     record.StopRecord();
@@ -163,7 +162,7 @@ TEST_F(RecordSound, ServerKilledMidPlaybackEndsIt) {
 }
 
 TEST_F(RecordSound, FullCaptureEndsByItselfAfter30Seconds) {
-    StandaloneRecord record;
+    testing::UncountedObject<CRecord> record;
     ScopedEnv source("PULSE_SOURCE", std::string("tonemic"));
     record.StartRecord(Bstr(u"long"));
     ASSERT_TRUE(record.Engine().IsRecording()) << record.Engine().GetErrorText();
@@ -177,7 +176,7 @@ TEST_F(RecordSound, FullCaptureEndsByItselfAfter30Seconds) {
 }
 
 TEST_F(RecordSound, SoakLeavesNothingBehind) {
-    StandaloneRecord record;
+    testing::UncountedObject<CRecord> record;
     // One warm-up cycle lets the library set up what it keeps for the process.
     record.StartRecord(Bstr(u"warm"));
     Sleep(Seconds(0.1));

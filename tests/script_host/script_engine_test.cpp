@@ -42,30 +42,51 @@ TEST(ScriptExpressions, ComputeAsVBScriptDoes) {
         const char* expression;
         const char* printed;
     } cases[] = {
-        {"1 + 2", "3"},          {"\"a\" & 1.5 & True", "a1.5True"},
-        {"7 \\ 2", "3"},         {"7 Mod 3", "1"},
-        {"2 ^ 10", "1024"},      {"-2 ^ 2", "-4"},
-        {"1 / 4", "0.25"},       {"1 / 3", "0.333333333333333"},
-        {"2 * 3 + 4", "10"},     {"2 * (3 + 4)", "14"},
-        {"1E+20", "1E+20"},      {"&HFF", "255"},
-        {"&HFFFF", "-1"},        {"True", "-1"},
-        {"Not True", "0"},       {"\"b\" > \"a\"", "-1"},
-        {"1 = 1 And 2 <> 2", "0"}, {"1 < 2 Or False", "-1"},
-        {"True Xor True", "0"},  {"6 And 3", "2"},
-        {"\"5\" + 1", "6"},      {"\"ab\" + \"cd\"", "abcd"},
-        {"CStr(True)", "True"},  {"CLng(2.5)", "2"},
-        {"CLng(3.5)", "4"},      {"CInt(\"12\")", "12"},
-        {"Hex(255)", "FF"},      {"Hex(-1)", "FFFF"},
-        {"Len(\"h\xC3\xA9llo\")", "5"}, {"UCase(\"abc\")", "ABC"},
-        {"TypeName(5)", "Integer"}, {"TypeName(70000)", "Long"},
-        {"TypeName(2.5)", "Double"}, {"TypeName(\"s\")", "String"},
-        {"TypeName(Nothing)", "Nothing"}, {"TypeName(Empty)", "Empty"},
-        {"IsEmpty(undeclared)", "-1"}, {"IsObject(Nothing)", "-1"},
-        {"Err.Number", "0"},     {"\"say \"\"hi\"\"\"", "say \"hi\""},
+        {"1 + 2", "3"},
+        {"\"a\" & 1.5 & True", "a1.5True"},
+        {"7 \\ 2", "3"},
+        {"7 Mod 3", "1"},
+        {"2 ^ 10", "1024"},
+        {"-2 ^ 2", "-4"},
+        {"1 / 4", "0.25"},
+        {"1 / 3", "0.333333333333333"},
+        {"2 * 3 + 4", "10"},
+        {"2 * (3 + 4)", "14"},
+        {"1E+20", "1E+20"},
+        {"&HFF", "255"},
+        {"&HFFFF", "-1"},
+        {"True", "-1"},
+        {"Not True", "0"},
+        {"\"b\" > \"a\"", "-1"},
+        {"1 = 1 And 2 <> 2", "0"},
+        {"1 < 2 Or False", "-1"},
+        {"True Xor True", "0"},
+        {"6 And 3", "2"},
+        {"\"5\" + 1", "6"},
+        {"\"ab\" + \"cd\"", "abcd"},
+        {"CStr(True)", "True"},
+        {"CLng(2.5)", "2"},
+        {"CLng(3.5)", "4"},
+        {"CInt(\"12\")", "12"},
+        {"Hex(255)", "FF"},
+        {"Hex(-1)", "FFFF"},
+        {"Len(\"h\xC3\xA9llo\")", "5"},
+        {"UCase(\"abc\")", "ABC"},
+        {"TypeName(5)", "Integer"},
+        {"TypeName(70000)", "Long"},
+        {"TypeName(2.5)", "Double"},
+        {"TypeName(\"s\")", "String"},
+        {"TypeName(Nothing)", "Nothing"},
+        {"TypeName(Empty)", "Empty"},
+        {"IsEmpty(undeclared)", "-1"},
+        {"IsObject(Nothing)", "-1"},
+        {"Err.Number", "0"},
+        {"\"say \"\"hi\"\"\"", "say \"hi\""},
     };
     for (const auto& entry : cases) {
         const Outcome outcome = RunScript(std::string("WScript.Echo ") + entry.expression);
-        EXPECT_EQ(outcome.out, std::string(entry.printed) + "\n") << entry.expression << outcome.err;
+        EXPECT_EQ(outcome.out, std::string(entry.printed) + "\n")
+            << entry.expression << outcome.err;
         EXPECT_EQ(outcome.code, 0) << entry.expression;
     }
 }
@@ -110,8 +131,7 @@ TEST(ScriptErrors, ResumeNextRecordsTheErrorAndGoesOn) {
         "WScript.Echo \"after\", Err\n"
         "y = 1 / 0\n"
         "WScript.Echo \"not reached\"\n");
-    EXPECT_EQ(outcome.out,
-              "11 Division by zero\n1234 here my own\n429 -1\nafter 429\n");
+    EXPECT_EQ(outcome.out, "11 Division by zero\n1234 here my own\n429 -1\nafter 429\n");
     EXPECT_EQ(outcome.code, 1);
     EXPECT_NE(outcome.err.find("test.vbs(11, 1): runtime error 11: Division by zero"),
               std::string::npos)
@@ -123,12 +143,14 @@ TEST(ScriptErrors, UnhandledErrorsNameTheLineAndWhat) {
         const char* script;
         const char* report;
     } cases[] = {
-        {"Option Explicit\nDim a\nb = 1\n", "test.vbs(3, 1): runtime error 500: Variable is undefined: 'b'"},
+        {"Option Explicit\nDim a\nb = 1\n",
+         "test.vbs(3, 1): runtime error 500: Variable is undefined: 'b'"},
         {"Dim a\nDim a\n", "runtime error 1041: Name redefined: 'a'"},
         {"x = Nothing\n", "runtime error 91"},
         {"Set x = 5\n", "runtime error 424: Object required"},
         {"\n\nx.Method 1\n", "test.vbs(3, 1): runtime error 424: Object required: 'x'"},
-        {"WScript.Frob\n", "runtime error 438: Object doesn't support this property or method: 'WScript.Frob'"},
+        {"WScript.Frob\n",
+         "runtime error 438: Object doesn't support this property or method: 'WScript.Frob'"},
         {"x = \"a\" * 2\n", "runtime error 13: Type mismatch"},
         {"Set o = CreateObject(\"No.Such\")\n",
          "runtime error 429: ActiveX component can't create object: 'No.Such' [HRESULT 0x800401F3 "
@@ -180,7 +202,8 @@ TEST(ScriptSyntax, ErrorsNameTheLineAndVBScriptsNumber) {
 }
 
 TEST(ScriptSyntax, DeepNestingIsAnErrorNotACrash) {
-    const Outcome parentheses = RunScript("x = " + std::string(5000, '(') + "1" + std::string(5000, ')'));
+    const Outcome parentheses =
+        RunScript("x = " + std::string(5000, '(') + "1" + std::string(5000, ')'));
     EXPECT_EQ(parentheses.err, "1:28");
     std::string blocks;
     for (int i = 0; i < 3000; ++i) {

@@ -1,7 +1,7 @@
 // The real script host on the shared automation scripts, with the real module registered in a
 // registry of the test's own; and its reports of errors from real objects.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <spawn.h>
 #include <sys/wait.h>
 
@@ -36,8 +36,10 @@ HostRun RunHost(const std::string& script) {
     const std::string errPath = folder + "/err.txt";
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0644);
+    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0644);
     std::string host = TAVREL_SCRIPT_HOST;
     std::string path = script;
     std::string nologo = "//nologo";
@@ -103,7 +105,8 @@ TEST_F(ScriptHost, ReportsAnObjectsErrorWithTheLineAndTheHresult) {
               std::string::npos)
         << run.err;
 
-    const HostRun count = RunHost(WriteScript("Set rec = CreateObject(\"Tavrel.Record\")\nrec.PausePlay 1, 2\n"));
+    const HostRun count =
+        RunHost(WriteScript("Set rec = CreateObject(\"Tavrel.Record\")\nrec.PausePlay 1, 2\n"));
     EXPECT_NE(count.err.find("(2, 1): runtime error 450"), std::string::npos) << count.err;
     EXPECT_NE(count.err.find("DISP_E_BADPARAMCOUNT"), std::string::npos) << count.err;
 }

@@ -86,8 +86,8 @@ TEST_F(RegisteredDispatch, NamesResolveInAnyCase) {
     const struct {
         std::u16string name;
         DISPID id;
-    } cases[] = {{u"StartRecord", 1}, {u"StopRecord", 2},  {u"SaveRecord", 3}, {u"PlayRecord", 4},
-                 {u"PausePlay", 5},   {u"StopPlay", 6},    {u"ResumePlay", 7}, {u"startrecord", 1},
+    } cases[] = {{u"StartRecord", 1}, {u"StopRecord", 2}, {u"SaveRecord", 3}, {u"PlayRecord", 4},
+                 {u"PausePlay", 5},   {u"StopPlay", 6},   {u"ResumePlay", 7}, {u"startrecord", 1},
                  {u"RESUMEPLAY", 7},  {u"playRecord", 4}};
     for (const auto& entry : cases) {
         OleText name(entry.name);
@@ -140,9 +140,9 @@ TEST_F(RegisteredDispatch, InvokeConvertsArgumentsToText) {
 
     DISPPARAMS none = {nullptr, nullptr, 0, 0};
     Variant result;
-    EXPECT_EQ(dispatch->Invoke(2, IID_NULL, 0, DISPATCH_METHOD, &none, result.get(), nullptr,
-                               nullptr),
-              S_OK);
+    EXPECT_EQ(
+        dispatch->Invoke(2, IID_NULL, 0, DISPATCH_METHOD, &none, result.get(), nullptr, nullptr),
+        S_OK);
     EXPECT_EQ(result.get()->vt, VT_EMPTY) << "no method has a result";
 }
 

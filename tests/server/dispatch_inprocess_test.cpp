@@ -91,8 +91,11 @@ TEST_F(InProcessDispatch, ArgumentsArriveAsTheirText) {
         VARTYPE vt;
         double number;
         const char* key;
-    } cases[] = {{VT_I2, -3, "-3"}, {VT_I4, 70000, "70000"}, {VT_R8, 2.5, "2.5"},
-                 {VT_R8, 1e20, "1E+20"}, {VT_BOOL, -1, "-1"}};
+    } cases[] = {{VT_I2, -3, "-3"},
+                 {VT_I4, 70000, "70000"},
+                 {VT_R8, 2.5, "2.5"},
+                 {VT_R8, 1e20, "1E+20"},
+                 {VT_BOOL, -1, "-1"}};
     for (const auto& entry : cases) {
         IDispatch* dispatch = Create();
         VARIANT argument;

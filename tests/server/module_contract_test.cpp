@@ -41,9 +41,9 @@ TEST_F(Module, EachHoldKeepsTheModuleLoaded) {
 
 TEST_F(Module, ManyReferencesToTheClassObjectHoldOneLock) {
     IClassFactory* factory = nullptr;
-    ASSERT_EQ(module->GetClassObject(CLSID_Record, IID_IClassFactory,
-                                     reinterpret_cast<void**>(&factory)),
-              S_OK);
+    ASSERT_EQ(
+        module->GetClassObject(CLSID_Record, IID_IClassFactory, reinterpret_cast<void**>(&factory)),
+        S_OK);
     EXPECT_EQ(factory->AddRef(), 3u) << "the module's cached reference is the first";
     EXPECT_EQ(factory->AddRef(), 4u);
     EXPECT_EQ(factory->Release(), 3u);
@@ -67,7 +67,8 @@ TEST_F(Module, EveryRequestGetsTheSameClassObject) {
 }
 
 TEST_F(Module, ClassObjectRefusals) {
-    const CLSID other = {0x08900676, 0x8FC6, 0x4038, {0xB3, 0x28, 0x29, 0x90, 0x25, 0xEF, 0x47, 0x74}};
+    const CLSID other = {
+        0x08900676, 0x8FC6, 0x4038, {0xB3, 0x28, 0x29, 0x90, 0x25, 0xEF, 0x47, 0x74}};
     void* object = kUntouched;
     EXPECT_EQ(module->GetClassObject(other, IID_IClassFactory, &object), CLASS_E_CLASSNOTAVAILABLE);
     EXPECT_EQ(object, nullptr);

@@ -8,7 +8,8 @@
 namespace tavrel::testing {
 
 PrivateRegistry::PrivateRegistry() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "tavrel-registry-XXXXXX").string();
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "tavrel-registry-XXXXXX").string();
     if (mkdtemp(pattern.data()) == nullptr) {
         throw std::runtime_error("cannot make a temporary folder");
     }

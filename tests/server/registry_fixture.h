@@ -17,9 +17,15 @@ namespace tavrel::testing {
 
 inline const std::string kRoot = "HKEY_CLASSES_ROOT\\";
 
-inline std::string ClassKey() { return kRoot + "CLSID\\" + com::GuidToString(CLSID_Record); }
-inline std::string LibraryKey() { return kRoot + "TypeLib\\" + com::GuidToString(LIBID_TAVRELLib); }
-inline std::string InterfaceKey() { return kRoot + "Interface\\" + com::GuidToString(IID_IRecord); }
+inline std::string ClassKey() {
+    return kRoot + "CLSID\\" + com::GuidToString(CLSID_Record);
+}
+inline std::string LibraryKey() {
+    return kRoot + "TypeLib\\" + com::GuidToString(LIBID_TAVRELLib);
+}
+inline std::string InterfaceKey() {
+    return kRoot + "Interface\\" + com::GuidToString(IID_IRecord);
+}
 
 inline std::string RegistryPath() {
     return std::string(std::getenv("XDG_CONFIG_HOME")) + "/tavrel/registry";

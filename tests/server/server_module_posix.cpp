@@ -35,6 +35,8 @@ ServerModule::~ServerModule() {
     }
 }
 
-std::string BuiltModulePath() { return TAVREL_MODULE_PATH; }
+std::string BuiltModulePath() {
+    return TAVREL_MODULE_PATH;
+}
 
 }  // namespace tavrel::testing

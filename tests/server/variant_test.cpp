@@ -64,8 +64,9 @@ TEST(VariantText, FloatsHaveSevenSignificantDigits) {
     const struct {
         float value;
         const char* text;
-    } cases[] = {{1.5f, "1.5"},      {0.1f, "0.1"},          {1e7f, "1E+07"},
-                 {16777216.0f, "1.677722E+07"}, {1.0f / 3, "0.3333333"}, {1e-5f, "1E-05"}};
+    } cases[] = {{1.5f, "1.5"},           {0.1f, "0.1"},
+                 {1e7f, "1E+07"},         {16777216.0f, "1.677722E+07"},
+                 {1.0f / 3, "0.3333333"}, {1e-5f, "1E-05"}};
     for (const auto& entry : cases) {
         VARIANT v;
         VariantInit(&v);

@@ -7,24 +7,42 @@ namespace {
 
 const char* HostText(int number) {
     switch (number) {
-        case 5: return "Invalid procedure call or argument";
-        case 6: return "Overflow";
-        case 7: return "Out of memory";
-        case 9: return "Subscript out of range";
-        case 11: return "Division by zero";
-        case 13: return "Type mismatch";
-        case 28: return "Out of stack space";
-        case 91: return "Object variable not set";
-        case 94: return "Invalid use of Null";
-        case 424: return "Object required";
-        case 429: return "ActiveX component can't create object";
-        case 438: return "Object doesn't support this property or method";
-        case 449: return "Argument not optional";
-        case 450: return "Wrong number of arguments or invalid property assignment";
-        case 500: return "Variable is undefined";
-        case 501: return "Illegal assignment";
-        case 1041: return "Name redefined";
-        default: return "Unknown runtime error";
+        case 5:
+            return "Invalid procedure call or argument";
+        case 6:
+            return "Overflow";
+        case 7:
+            return "Out of memory";
+        case 9:
+            return "Subscript out of range";
+        case 11:
+            return "Division by zero";
+        case 13:
+            return "Type mismatch";
+        case 28:
+            return "Out of stack space";
+        case 91:
+            return "Object variable not set";
+        case 94:
+            return "Invalid use of Null";
+        case 424:
+            return "Object required";
+        case 429:
+            return "ActiveX component can't create object";
+        case 438:
+            return "Object doesn't support this property or method";
+        case 449:
+            return "Argument not optional";
+        case 450:
+            return "Wrong number of arguments or invalid property assignment";
+        case 500:
+            return "Variable is undefined";
+        case 501:
+            return "Illegal assignment";
+        case 1041:
+            return "Name redefined";
+        default:
+            return "Unknown runtime error";
     }
 }
 
@@ -43,14 +61,29 @@ RuntimeError ObjectError(HRESULT hr, const std::string& detail) {
     int known = 0;
     switch (hr) {
         case DISP_E_UNKNOWNNAME:
-        case DISP_E_MEMBERNOTFOUND: known = 438; break;
-        case DISP_E_BADPARAMCOUNT: known = 450; break;
-        case DISP_E_TYPEMISMATCH: known = 13; break;
-        case DISP_E_PARAMNOTOPTIONAL: known = 449; break;
-        case DISP_E_OVERFLOW: known = 6; break;
-        case DISP_E_BADINDEX: known = 9; break;
-        case E_OUTOFMEMORY: known = 7; break;
-        default: break;
+        case DISP_E_MEMBERNOTFOUND:
+            known = 438;
+            break;
+        case DISP_E_BADPARAMCOUNT:
+            known = 450;
+            break;
+        case DISP_E_TYPEMISMATCH:
+            known = 13;
+            break;
+        case DISP_E_PARAMNOTOPTIONAL:
+            known = 449;
+            break;
+        case DISP_E_OVERFLOW:
+            known = 6;
+            break;
+        case DISP_E_BADINDEX:
+            known = 9;
+            break;
+        case E_OUTOFMEMORY:
+            known = 7;
+            break;
+        default:
+            break;
     }
     RuntimeError error = known != 0 ? HostError(known, detail) : RuntimeError{};
     if (known == 0) {

@@ -21,8 +21,8 @@ int Usage() {
 
 HRESULT CreateByProgId(const std::string& progId, IDispatch** object, std::string& explanation) {
     char message[1024] = {};
-    const HRESULT hr = TavrelCreateObject(progId.c_str(), IID_IDispatch,
-                                          reinterpret_cast<void**>(object), message, sizeof message);
+    const HRESULT hr = TavrelCreateObject(
+        progId.c_str(), IID_IDispatch, reinterpret_cast<void**>(object), message, sizeof message);
     explanation = message;
     return hr;
 }

@@ -99,7 +99,9 @@ void Interpreter::ExecuteGuarded(const Statement& statement) {
 
 void Interpreter::Execute(const Statement& statement) {
     switch (statement.kind) {
-        case Statement::Kind::OptionExplicit: m_explicit = true; return;
+        case Statement::Kind::OptionExplicit:
+            m_explicit = true;
+            return;
         case Statement::Kind::Dim:
             for (const std::string& name : statement.names) {
                 if (!m_variables.emplace(Lower(name), Variable{}).second) {
@@ -111,9 +113,15 @@ void Interpreter::Execute(const Statement& statement) {
             m_resumeNext = true;
             m_err = RuntimeError{};
             return;
-        case Statement::Kind::OnErrorGoto0: m_resumeNext = false; return;
-        case Statement::Kind::Assign: Assign(statement); return;
-        case Statement::Kind::For: RunFor(statement); return;
+        case Statement::Kind::OnErrorGoto0:
+            m_resumeNext = false;
+            return;
+        case Statement::Kind::Assign:
+            Assign(statement);
+            return;
+        case Statement::Kind::For:
+            RunFor(statement);
+            return;
         case Statement::Kind::If:
             for (std::size_t i = 0; i < statement.conditions.size(); ++i) {
                 if (Truth(Evaluate(*statement.conditions[i]), Describe(*statement.conditions[i]))) {
@@ -254,11 +262,14 @@ bool Interpreter::IsBuiltinObject(const std::string& name) {
 
 std::string Interpreter::Describe(const Expression& expression) const {
     switch (expression.kind) {
-        case Expression::Kind::Name: return expression.text;
-        case Expression::Kind::Member: return Describe(*expression.object) + "." + expression.text;
+        case Expression::Kind::Name:
+            return expression.text;
+        case Expression::Kind::Member:
+            return Describe(*expression.object) + "." + expression.text;
         case Expression::Kind::Literal:
             return expression.literal == LiteralKind::String ? "\"" + expression.text + "\"" : "";
-        default: return "";
+        default:
+            return "";
     }
 }
 
@@ -266,21 +277,32 @@ Value Interpreter::Evaluate(const Expression& expression) {
     switch (expression.kind) {
         case Expression::Kind::Literal:
             switch (expression.literal) {
-                case LiteralKind::Empty: return Value();
-                case LiteralKind::Null: return Value::Null();
-                case LiteralKind::Nothing: return Value::Nothing();
-                case LiteralKind::Boolean: return Value::Boolean(expression.boolean);
-                case LiteralKind::Integer: return Value::Integer(expression.integer);
-                case LiteralKind::Double: return Value::Double(expression.number);
-                case LiteralKind::String: return Value::Text(expression.text);
+                case LiteralKind::Empty:
+                    return Value();
+                case LiteralKind::Null:
+                    return Value::Null();
+                case LiteralKind::Nothing:
+                    return Value::Nothing();
+                case LiteralKind::Boolean:
+                    return Value::Boolean(expression.boolean);
+                case LiteralKind::Integer:
+                    return Value::Integer(expression.integer);
+                case LiteralKind::Double:
+                    return Value::Double(expression.number);
+                case LiteralKind::String:
+                    return Value::Text(expression.text);
             }
             return Value();
-        case Expression::Kind::Name: return EvaluateName(expression);
+        case Expression::Kind::Name:
+            return EvaluateName(expression);
         case Expression::Kind::Member:
             return EvaluateMember(expression, false, expression.arguments);
-        case Expression::Kind::Parenthesized: return Evaluate(*expression.left);
-        case Expression::Kind::Unary: return EvaluateUnary(expression);
-        case Expression::Kind::Binary: return EvaluateBinary(expression);
+        case Expression::Kind::Parenthesized:
+            return Evaluate(*expression.left);
+        case Expression::Kind::Unary:
+            return EvaluateUnary(expression);
+        case Expression::Kind::Binary:
+            return EvaluateBinary(expression);
     }
     return Value();
 }
@@ -299,10 +321,9 @@ Value Interpreter::EvaluateName(const Expression& expression) {
     if (name == "wscript") {
         throw HostError(438, expression.text);
     }
-    static const char* const kFunctions[] = {"createobject", "cstr",   "clng",   "cint",
-                                             "cdbl",         "cbool",  "hex",    "len",
-                                             "ucase",        "lcase",  "isobject", "isempty",
-                                             "isnull",       "typename"};
+    static const char* const kFunctions[] = {
+        "createobject", "cstr",  "clng",  "cint",     "cdbl",    "cbool",  "hex",
+        "len",          "ucase", "lcase", "isobject", "isempty", "isnull", "typename"};
     for (const char* function : kFunctions) {
         if (name == function) {
             return CallFunction(expression);
@@ -325,7 +346,8 @@ Value Interpreter::CallFunction(const Expression& expression) {
     Value argument = Evaluate(*arguments[0]);
     const auto text = [&](bool alphaBool) {
         std::string result;
-        Value plain = argument.IsObject() ? DefaultValue(argument, Describe(*arguments[0])) : argument;
+        Value plain =
+            argument.IsObject() ? DefaultValue(argument, Describe(*arguments[0])) : argument;
         if (plain.Type() == VT_NULL) {
             throw HostError(94, expression.text);
         }
@@ -414,14 +436,22 @@ Value Interpreter::CallFunction(const Expression& expression) {
     }
     // TypeName
     switch (argument.Type()) {
-        case VT_EMPTY: return Value::Text("Empty");
-        case VT_NULL: return Value::Text("Null");
-        case VT_I2: return Value::Text("Integer");
-        case VT_I4: return Value::Text("Long");
-        case VT_R8: return Value::Text("Double");
-        case VT_BOOL: return Value::Text("Boolean");
-        case VT_BSTR: return Value::Text("String");
-        default: break;
+        case VT_EMPTY:
+            return Value::Text("Empty");
+        case VT_NULL:
+            return Value::Text("Null");
+        case VT_I2:
+            return Value::Text("Integer");
+        case VT_I4:
+            return Value::Text("Long");
+        case VT_R8:
+            return Value::Text("Double");
+        case VT_BOOL:
+            return Value::Text("Boolean");
+        case VT_BSTR:
+            return Value::Text("String");
+        default:
+            break;
     }
     if (argument.IsNothing()) {
         return Value::Text("Nothing");
@@ -430,7 +460,8 @@ Value Interpreter::CallFunction(const Expression& expression) {
         ITypeInfo* info = nullptr;
         if (SUCCEEDED(object->GetTypeInfo(0, LOCALE_USER_DEFAULT, &info)) && info != nullptr) {
             BSTR typeName = nullptr;
-            const HRESULT hr = info->GetDocumentation(MEMBERID_NIL, &typeName, nullptr, nullptr, nullptr);
+            const HRESULT hr =
+                info->GetDocumentation(MEMBERID_NIL, &typeName, nullptr, nullptr, nullptr);
             info->Release();
             if (SUCCEEDED(hr) && typeName != nullptr) {
                 Value result = Value::Text(Utf8(typeName));
@@ -518,8 +549,8 @@ Value Interpreter::CallObject(IDispatch* object, const std::string& name, WORD f
     }
     DISPID putId = DISPID_PROPERTYPUT;
     DISPPARAMS params = {reversed.empty() ? nullptr : reversed.data(),
-                         assigned != nullptr ? &putId : nullptr,
-                         static_cast<UINT>(reversed.size()), assigned != nullptr ? 1u : 0u};
+                         assigned != nullptr ? &putId : nullptr, static_cast<UINT>(reversed.size()),
+                         assigned != nullptr ? 1u : 0u};
     VARIANT result;
     VariantInit(&result);
     EXCEPINFO exception{};
@@ -627,7 +658,8 @@ Value Interpreter::WScriptMember(const Expression& member,
         if (!TextOf(index, false, text) || !ParseNumber(text, number) || !number.integer) {
             throw HostError(13, "WScript.Arguments");
         }
-        if (number.whole < 0 || static_cast<std::size_t>(number.whole) >= m_context.arguments.size()) {
+        if (number.whole < 0 ||
+            static_cast<std::size_t>(number.whole) >= m_context.arguments.size()) {
             throw HostError(9, "WScript.Arguments");
         }
         return Value::Text(m_context.arguments[static_cast<std::size_t>(number.whole)]);
@@ -639,7 +671,8 @@ Value Interpreter::WScriptMember(const Expression& member,
     throw HostError(438, "WScript." + member.text);
 }
 
-Value Interpreter::ErrMember(const Expression& member, const std::vector<ExpressionPtr>& arguments) {
+Value Interpreter::ErrMember(const Expression& member,
+                             const std::vector<ExpressionPtr>& arguments) {
     const std::string name = Lower(member.text);
     if (name == "clear" && arguments.empty()) {
         m_err = RuntimeError{};
@@ -730,13 +763,19 @@ Value Interpreter::EvaluateBinary(const Expression& expression) {
     if (left.Type() == VT_NULL || right.Type() == VT_NULL) {
         return Value::Null();
     }
-    const bool comparison = op == "=" || op == "<>" || op == "<" || op == ">" || op == "<=" || op == ">=";
+    const bool comparison =
+        op == "=" || op == "<>" || op == "<" || op == ">" || op == "<=" || op == ">=";
     const auto compared = [&](int order) {
-        if (op == "=") return Value::Boolean(order == 0);
-        if (op == "<>") return Value::Boolean(order != 0);
-        if (op == "<") return Value::Boolean(order < 0);
-        if (op == ">") return Value::Boolean(order > 0);
-        if (op == "<=") return Value::Boolean(order <= 0);
+        if (op == "=")
+            return Value::Boolean(order == 0);
+        if (op == "<>")
+            return Value::Boolean(order != 0);
+        if (op == "<")
+            return Value::Boolean(order < 0);
+        if (op == ">")
+            return Value::Boolean(order > 0);
+        if (op == "<=")
+            return Value::Boolean(order <= 0);
         return Value::Boolean(order >= 0);
     };
     std::string leftText;
@@ -785,7 +824,7 @@ Value Interpreter::EvaluateBinary(const Expression& expression) {
     }
     if (op == "+" || op == "-" || op == "*") {
         if (integers) {
-            const long long result = op == "+" ? a.whole + b.whole
+            const long long result = op == "+"   ? a.whole + b.whole
                                      : op == "-" ? a.whole - b.whole
                                                  : a.whole * b.whole;
             return Value::Integer(result);

@@ -16,8 +16,8 @@ namespace tavrel::script {
 
 // Creates an object by ProgID for CreateObject: S_OK with an IDispatch reference, or an error
 // HRESULT and an explanation.
-using ObjectFactory = std::function<HRESULT(const std::string& progId, IDispatch** object,
-                                            std::string& explanation)>;
+using ObjectFactory =
+    std::function<HRESULT(const std::string& progId, IDispatch** object, std::string& explanation)>;
 
 struct HostContext {
     std::string scriptPath;

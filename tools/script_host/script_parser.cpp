@@ -22,13 +22,13 @@ std::string Lower(std::string text) {
 const std::set<std::string>& ReservedWords() {
     // Words that cannot name a variable; Step, Error and Explicit only mean something in place.
     static const std::set<std::string> words = {
-        "and",   "as",     "byref",  "byval", "call",    "case",  "class", "const",  "dim",
-        "do",    "each",   "else",   "elseif", "empty",  "end",   "eqv",   "exit",   "false",
-        "for",   "function", "get",  "goto",  "if",      "imp",   "in",    "is",     "let",
-        "loop",  "me",     "mod",    "new",   "next",    "not",   "nothing", "null", "on",
-        "option", "or",    "private", "public", "redim", "rem",   "resume", "select", "set",
-        "stop",  "sub",    "then",   "to",    "true",    "until", "wend",  "while",  "with",
-        "xor"};
+        "and",   "as",      "byref",  "byval",    "call",   "case",  "class",   "const",
+        "dim",   "do",      "each",   "else",     "elseif", "empty", "end",     "eqv",
+        "exit",  "false",   "for",    "function", "get",    "goto",  "if",      "imp",
+        "in",    "is",      "let",    "loop",     "me",     "mod",   "new",     "next",
+        "not",   "nothing", "null",   "on",       "option", "or",    "private", "public",
+        "redim", "rem",     "resume", "select",   "set",    "stop",  "sub",     "then",
+        "to",    "true",    "until",  "wend",     "while",  "with",  "xor"};
     return words;
 }
 
@@ -104,10 +104,12 @@ class Lexer {
             if (Peek() == '_' && !std::isalnum(static_cast<unsigned char>(Peek(1))) &&
                 Peek(1) != '_') {
                 std::size_t after = m_pos + 1;
-                while (after < m_source.size() && (m_source[after] == ' ' || m_source[after] == '\t')) {
+                while (after < m_source.size() &&
+                       (m_source[after] == ' ' || m_source[after] == '\t')) {
                     ++after;
                 }
-                if (after >= m_source.size() || m_source[after] == '\n' || m_source[after] == '\r') {
+                if (after >= m_source.size() || m_source[after] == '\n' ||
+                    m_source[after] == '\r') {
                     m_pos = after;
                     TakeLineBreak();
                     continue;
@@ -128,7 +130,8 @@ class Lexer {
             while (std::isalnum(static_cast<unsigned char>(Peek())) || Peek() == '_') {
                 word += m_source[m_pos++];
             }
-            const bool statementStart = previous == TokenKind::Newline || previous == TokenKind::Colon;
+            const bool statementStart =
+                previous == TokenKind::Newline || previous == TokenKind::Colon;
             if (statementStart && Lower(word) == "rem") {
                 SkipToLineEnd();
                 return Next(previous);
@@ -155,8 +158,9 @@ class Lexer {
             }
             return {TokenKind::String, text, 0, 0, where};
         }
-        const bool afterValue = previous == TokenKind::Identifier || previous == TokenKind::String ||
-                                previous == TokenKind::Integer || previous == TokenKind::Double ||
+        const bool afterValue = previous == TokenKind::Identifier ||
+                                previous == TokenKind::String || previous == TokenKind::Integer ||
+                                previous == TokenKind::Double ||
                                 (previous == TokenKind::Symbol && m_lastSymbol == ")");
         if (std::isdigit(static_cast<unsigned char>(c)) ||
             (c == '.' && !afterValue && std::isdigit(static_cast<unsigned char>(Peek(1))))) {
@@ -196,7 +200,8 @@ class Lexer {
         }
         if ((Peek() == 'E' || Peek() == 'e') &&
             (std::isdigit(static_cast<unsigned char>(Peek(1))) ||
-             ((Peek(1) == '+' || Peek(1) == '-') && std::isdigit(static_cast<unsigned char>(Peek(2)))))) {
+             ((Peek(1) == '+' || Peek(1) == '-') &&
+              std::isdigit(static_cast<unsigned char>(Peek(2)))))) {
             isDouble = true;
             digits += m_source[m_pos++];
             digits += m_source[m_pos++];
@@ -240,7 +245,8 @@ class Lexer {
         } else {
             integer = static_cast<int>(static_cast<unsigned int>(value));
         }
-        Token token{TokenKind::Integer, "&H" + digits, integer, static_cast<double>(integer), where};
+        Token token{TokenKind::Integer, "&H" + digits, integer, static_cast<double>(integer),
+                    where};
         return token;
     }
 
@@ -321,7 +327,8 @@ class Parser {
         }
     }
     std::string ExpectIdentifier() {
-        if (Current().kind != TokenKind::Identifier || ReservedWords().count(Lower(Current().text)) != 0) {
+        if (Current().kind != TokenKind::Identifier ||
+            ReservedWords().count(Lower(Current().text)) != 0) {
             Fail(1010, "Expected identifier");
         }
         return Take().text;
@@ -541,7 +548,8 @@ class Parser {
                 return block;
             }
             Take();
-            if (Current().kind == TokenKind::Newline || Current().kind == TokenKind::End || IsWord("else")) {
+            if (Current().kind == TokenKind::Newline || Current().kind == TokenKind::End ||
+                IsWord("else")) {
                 return block;
             }
         }
@@ -561,7 +569,8 @@ class Parser {
         }
         statement->body = ParseBlock({"next"});
         ExpectWord("next", 1019, "Expected 'Next'");
-        if (Current().kind == TokenKind::Identifier && Lower(Current().text) == Lower(statement->variable)) {
+        if (Current().kind == TokenKind::Identifier &&
+            Lower(Current().text) == Lower(statement->variable)) {
             Take();
         }
         return statement;
@@ -585,7 +594,8 @@ class Parser {
         }
     }
 
-    ExpressionPtr Binary(const std::string& op, ExpressionPtr left, ExpressionPtr right, Position at) {
+    ExpressionPtr Binary(const std::string& op, ExpressionPtr left, ExpressionPtr right,
+                         Position at) {
         ExpressionPtr node = NewExpression(Expression::Kind::Binary, at);
         node->text = op;
         node->left = std::move(left);
@@ -624,8 +634,8 @@ class Parser {
 
     ExpressionPtr ParseComparison() {
         ExpressionPtr left = ParseConcatenation();
-        while (IsSymbol("=") || IsSymbol("<>") || IsSymbol("<") || IsSymbol(">") || IsSymbol("<=") ||
-               IsSymbol(">=")) {
+        while (IsSymbol("=") || IsSymbol("<>") || IsSymbol("<") || IsSymbol(">") ||
+               IsSymbol("<=") || IsSymbol(">=")) {
             const Token op = Take();
             left = Binary(op.text, std::move(left), ParseConcatenation(), op.position);
         }
@@ -738,7 +748,8 @@ class Parser {
         }
         if (token.kind == TokenKind::Integer || token.kind == TokenKind::Double) {
             ExpressionPtr node = NewExpression(Expression::Kind::Literal, at);
-            node->literal = token.kind == TokenKind::Integer ? LiteralKind::Integer : LiteralKind::Double;
+            node->literal =
+                token.kind == TokenKind::Integer ? LiteralKind::Integer : LiteralKind::Double;
             node->integer = token.integer;
             node->number = token.number;
             Take();
@@ -763,8 +774,10 @@ class Parser {
             const char* word;
             LiteralKind kind;
             bool value;
-        } kWords[] = {{"true", LiteralKind::Boolean, true},   {"false", LiteralKind::Boolean, false},
-                      {"empty", LiteralKind::Empty, false},   {"null", LiteralKind::Null, false},
+        } kWords[] = {{"true", LiteralKind::Boolean, true},
+                      {"false", LiteralKind::Boolean, false},
+                      {"empty", LiteralKind::Empty, false},
+                      {"null", LiteralKind::Null, false},
                       {"nothing", LiteralKind::Nothing, false}};
         for (const auto& entry : kWords) {
             if (word == entry.word) {
@@ -798,6 +811,8 @@ class Parser {
 
 }  // namespace
 
-Block Parse(const std::string& source) { return Parser(Lexer(source).Tokens()).ParseScript(); }
+Block Parse(const std::string& source) {
+    return Parser(Lexer(source).Tokens()).ParseScript();
+}
 
 }  // namespace tavrel::script

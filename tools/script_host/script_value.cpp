@@ -21,7 +21,9 @@ Value& Value::operator=(const Value& other) {
     return *this;
 }
 
-Value::Value(Value&& other) noexcept : m_value(other.m_value) { VariantInit(&other.m_value); }
+Value::Value(Value&& other) noexcept : m_value(other.m_value) {
+    VariantInit(&other.m_value);
+}
 
 Value& Value::operator=(Value&& other) noexcept {
     if (this != &other) {
@@ -101,10 +103,24 @@ Value Value::Adopt(VARIANT& variant) {
 
 bool Value::IsNumeric() const {
     switch (m_value.vt) {
-        case VT_EMPTY: case VT_I1: case VT_UI1: case VT_I2: case VT_UI2: case VT_I4: case VT_UI4:
-        case VT_INT: case VT_UINT: case VT_I8: case VT_UI8: case VT_R4: case VT_R8: case VT_CY:
-        case VT_BOOL: return true;
-        default: return false;
+        case VT_EMPTY:
+        case VT_I1:
+        case VT_UI1:
+        case VT_I2:
+        case VT_UI2:
+        case VT_I4:
+        case VT_UI4:
+        case VT_INT:
+        case VT_UINT:
+        case VT_I8:
+        case VT_UI8:
+        case VT_R4:
+        case VT_R8:
+        case VT_CY:
+        case VT_BOOL:
+            return true;
+        default:
+            return false;
     }
 }
 

@@ -159,8 +159,12 @@ BOOL IsEqualGUID(const GUID* a, const GUID* b);
 TAVREL_EXTERN_C_END
 
 #ifdef __cplusplus
-inline bool operator==(const GUID& a, const GUID& b) { return IsEqualGUID(&a, &b) != 0; }
-inline bool InlineIsEqualGUID(const GUID& a, const GUID& b) { return a == b; }
+inline bool operator==(const GUID& a, const GUID& b) {
+    return IsEqualGUID(&a, &b) != 0;
+}
+inline bool InlineIsEqualGUID(const GUID& a, const GUID& b) {
+    return a == b;
+}
 #define IsEqualIID(a, b) ((a) == (b))
 #define IsEqualCLSID(a, b) ((a) == (b))
 #else

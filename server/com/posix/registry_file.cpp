@@ -18,7 +18,9 @@ namespace {
 constexpr const char* kHeader = "TAVREL-REGISTRY 1";
 constexpr const char* kRoot = "HKEY_CLASSES_ROOT";
 
-char Folded(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+char Folded(char c) {
+    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
 
 std::string Parent(const std::string& path) {
     const auto cut = path.rfind('\\');
@@ -116,7 +118,9 @@ bool ValidKeyPath(const std::string& path) {
     }
 }
 
-std::string ErrnoText(int code) { return std::strerror(code); }
+std::string ErrnoText(int code) {
+    return std::strerror(code);
+}
 
 HRESULT ErrorFromErrno(int code, HRESULT otherwise) {
     return (code == EACCES || code == EPERM || code == EROFS) ? E_ACCESSDENIED : otherwise;
@@ -166,8 +170,8 @@ HRESULT LoadTree(const std::string& path, RegistryTree& tree, std::string& error
     }
     const std::string problem = tree.Parse(text);
     if (!problem.empty()) {
-        error = "the registry file " + path + " is corrupt (" + problem +
-                "); it was left unchanged";
+        error =
+            "the registry file " + path + " is corrupt (" + problem + "); it was left unchanged";
         return REGDB_E_INVALIDVALUE;
     }
     return S_OK;
@@ -269,7 +273,9 @@ bool RegistryNameLess::operator()(const std::string& a, const std::string& b) co
     return a.size() < b.size();
 }
 
-bool RegistryTree::HasKey(const std::string& path) const { return m_keys.count(path) != 0; }
+bool RegistryTree::HasKey(const std::string& path) const {
+    return m_keys.count(path) != 0;
+}
 
 void RegistryTree::CreateKey(const std::string& path) {
     for (std::string key = path; !key.empty(); key = Parent(key)) {

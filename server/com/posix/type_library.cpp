@@ -310,8 +310,8 @@ class TypeLibrary final : public ITypeLib {
                                                DWORD* pdwHelpContext,
                                                BSTR* pBstrHelpFile) override {
         if (index == -1) {
-            return Document(m_description.name, m_description.helpString, pBstrName,
-                            pBstrDocString, pdwHelpContext, pBstrHelpFile);
+            return Document(m_description.name, m_description.helpString, pBstrName, pBstrDocString,
+                            pdwHelpContext, pBstrHelpFile);
         }
         if (index < 0 || static_cast<std::size_t>(index) >= m_description.typeCount) {
             return TYPE_E_ELEMENTNOTFOUND;
@@ -403,9 +403,13 @@ HRESULT TypeInformation::QueryInterface(REFIID riid, void** ppv) {
     return E_NOINTERFACE;
 }
 
-ULONG TypeInformation::AddRef() { return m_library.AddRef(); }
+ULONG TypeInformation::AddRef() {
+    return m_library.AddRef();
+}
 
-ULONG TypeInformation::Release() { return m_library.Release(); }
+ULONG TypeInformation::Release() {
+    return m_library.Release();
+}
 
 HRESULT TypeInformation::GetTypeAttr(TYPEATTR** ppTypeAttr) {
     if (ppTypeAttr == nullptr) {
@@ -420,7 +424,8 @@ HRESULT TypeInformation::GetTypeAttr(TYPEATTR** ppTypeAttr) {
     attributes->cbSizeInstance = static_cast<ULONG>(sizeof(void*));
     attributes->typekind = m_type.kind;
     attributes->cFuncs = static_cast<WORD>(m_type.functionCount);
-    attributes->cImplTypes = static_cast<WORD>(m_type.kind == TKIND_INTERFACE ? 1 : m_type.implementedCount);
+    attributes->cImplTypes =
+        static_cast<WORD>(m_type.kind == TKIND_INTERFACE ? 1 : m_type.implementedCount);
     attributes->cbSizeVft = static_cast<WORD>(m_type.vtableSlots * sizeof(void*));
     attributes->cbAlignment = static_cast<WORD>(alignof(void*));
     attributes->wTypeFlags = m_type.typeFlags;
@@ -545,8 +550,7 @@ HRESULT TypeInformation::GetIDsOfNames(LPOLESTR* rgszNames, UINT cNames, MEMBERI
     return result;
 }
 
-HRESULT TypeInformation::MapArguments(const FunctionDescription& function,
-                                      const DISPPARAMS& params,
+HRESULT TypeInformation::MapArguments(const FunctionDescription& function, const DISPPARAMS& params,
                                       const VARIANT* (&sources)[kMaxParameters],
                                       UINT* puArgErr) const {
     // Positional arguments come last in rgvarg, in reverse order; named ones first, each
@@ -570,8 +574,8 @@ HRESULT TypeInformation::MapArguments(const FunctionDescription& function,
 }
 
 HRESULT TypeInformation::Invoke(PVOID pvInstance, MEMBERID memid, WORD wFlags,
-                                DISPPARAMS* pDispParams, VARIANT* pVarResult,
-                                EXCEPINFO* pExcepInfo, UINT* puArgErr) {
+                                DISPPARAMS* pDispParams, VARIANT* pVarResult, EXCEPINFO* pExcepInfo,
+                                UINT* puArgErr) {
     if (pvInstance == nullptr || pDispParams == nullptr) {
         return E_INVALIDARG;
     }
@@ -629,8 +633,8 @@ HRESULT TypeInformation::GetDocumentation(MEMBERID memid, BSTR* pBstrName, BSTR*
     if (function == nullptr) {
         return TYPE_E_ELEMENTNOTFOUND;
     }
-    return TypeLibrary::Document(function->name, function->helpString, pBstrName,
-                                 pBstrDocString, pdwHelpContext, pBstrHelpFile);
+    return TypeLibrary::Document(function->name, function->helpString, pBstrName, pBstrDocString,
+                                 pdwHelpContext, pBstrHelpFile);
 }
 
 HRESULT TypeInformation::GetRefTypeInfo(HREFTYPE hRefType, ITypeInfo** ppTInfo) {
@@ -660,8 +664,7 @@ HRESULT TypeInformation::GetContainingTypeLib(ITypeLib** ppTLib, UINT* pIndex) {
     return S_OK;
 }
 
-HRESULT TypeInformation::GetFuncIndexOfMemId(MEMBERID memid, INVOKEKIND invKind,
-                                             UINT* pFuncIndex) {
+HRESULT TypeInformation::GetFuncIndexOfMemId(MEMBERID memid, INVOKEKIND invKind, UINT* pFuncIndex) {
     if (pFuncIndex == nullptr) {
         return E_INVALIDARG;
     }
@@ -675,8 +678,7 @@ HRESULT TypeInformation::GetFuncIndexOfMemId(MEMBERID memid, INVOKEKIND invKind,
 }
 
 HRESULT TypeInformation::GetDocumentation2(MEMBERID memid, LCID, BSTR* pbstrHelpString,
-                                           DWORD* pdwHelpStringContext,
-                                           BSTR* pbstrHelpStringDll) {
+                                           DWORD* pdwHelpStringContext, BSTR* pbstrHelpStringDll) {
     const OLECHAR* help = m_type.helpString;
     if (memid != MEMBERID_NIL) {
         const FunctionDescription* function = FindFunction(memid);

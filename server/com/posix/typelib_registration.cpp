@@ -36,9 +36,13 @@ std::string Hex(unsigned value) {
     return text;
 }
 
-std::string LibraryKey(const GUID& libid) { return "HKEY_CLASSES_ROOT\\TypeLib\\" + GuidToString(libid); }
+std::string LibraryKey(const GUID& libid) {
+    return "HKEY_CLASSES_ROOT\\TypeLib\\" + GuidToString(libid);
+}
 
-std::string VersionText(WORD major, WORD minor) { return Hex(major) + "." + Hex(minor); }
+std::string VersionText(WORD major, WORD minor) {
+    return Hex(major) + "." + Hex(minor);
+}
 
 std::optional<unsigned> ParseHex(const std::string& text) {
     if (text.empty() || text.size() > 4) {
@@ -46,9 +50,10 @@ std::optional<unsigned> ParseHex(const std::string& text) {
     }
     unsigned value = 0;
     for (const char c : text) {
-        const int digit = (c >= '0' && c <= '9') ? c - '0'
+        const int digit = (c >= '0' && c <= '9')   ? c - '0'
                           : (c >= 'a' && c <= 'f') ? c - 'a' + 10
-                          : (c >= 'A' && c <= 'F') ? c - 'A' + 10 : -1;
+                          : (c >= 'A' && c <= 'F') ? c - 'A' + 10
+                                                   : -1;
         if (digit < 0) {
             return std::nullopt;
         }
@@ -138,8 +143,8 @@ extern "C" HRESULT LoadRegTypeLib(REFGUID rguid, WORD wVerMajor, WORD wVerMinor,
     }
     // The locale itself, then its primary language, then the neutral one.
     for (const LCID candidate : {lcid, static_cast<LCID>(lcid & 0x3FF), static_cast<LCID>(0)}) {
-        const auto path = tree.GetValue(library + "\\" + *version + "\\" + Hex(candidate) + "\\" +
-                                            kPlatformKey, "");
+        const auto path = tree.GetValue(
+            library + "\\" + *version + "\\" + Hex(candidate) + "\\" + kPlatformKey, "");
         if (path) {
             return LoadTypeLib(Utf16FromUtf8(*path).c_str(), pptlib);
         }
@@ -244,9 +249,9 @@ extern "C" HRESULT UnRegisterTypeLib(REFGUID libID, WORD wVerMajor, WORD wVerMin
             }
             // The version goes when no other locale is registered under it.
             const auto rest = tree.Subkeys(versionKey);
-            const bool otherLocales = std::any_of(rest.begin(), rest.end(), [](const std::string& k) {
-                return k != "FLAGS" && k != "HELPDIR";
-            });
+            const bool otherLocales =
+                std::any_of(rest.begin(), rest.end(),
+                            [](const std::string& k) { return k != "FLAGS" && k != "HELPDIR"; });
             if (!otherLocales) {
                 tree.DeleteTree(versionKey);
                 for (const std::string& iid : tree.Subkeys("HKEY_CLASSES_ROOT\\Interface")) {

@@ -20,8 +20,8 @@ std::string RealText(double value, int digits) {
         return "0";  // also for -0
     }
     char buffer[64];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value,
-                                      std::chars_format::general, digits);
+    const auto result =
+        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, digits);
     std::string text(buffer, result.ptr);
     for (char& c : text) {
         if (c == 'e') {
@@ -51,20 +51,48 @@ std::string CurrencyText(LONGLONG scaled) {
 // The text of a value that is not a string, or DISP_E_TYPEMISMATCH / DISP_E_BADVARTYPE.
 HRESULT TextOf(const VARIANT& v, USHORT flags, std::string& text) {
     switch (v.vt) {
-        case VT_EMPTY: text.clear(); return S_OK;
-        case VT_I1: text = std::to_string(v.cVal); return S_OK;
-        case VT_UI1: text = std::to_string(v.bVal); return S_OK;
-        case VT_I2: text = std::to_string(v.iVal); return S_OK;
-        case VT_UI2: text = std::to_string(v.uiVal); return S_OK;
-        case VT_I4: text = std::to_string(v.lVal); return S_OK;
-        case VT_UI4: text = std::to_string(v.ulVal); return S_OK;
-        case VT_INT: text = std::to_string(v.intVal); return S_OK;
-        case VT_UINT: text = std::to_string(v.uintVal); return S_OK;
-        case VT_I8: text = std::to_string(v.llVal); return S_OK;
-        case VT_UI8: text = std::to_string(v.ullVal); return S_OK;
-        case VT_R4: text = RealText(v.fltVal, 7); return S_OK;
-        case VT_R8: text = RealText(v.dblVal, 15); return S_OK;
-        case VT_CY: text = CurrencyText(v.cyVal.int64); return S_OK;
+        case VT_EMPTY:
+            text.clear();
+            return S_OK;
+        case VT_I1:
+            text = std::to_string(v.cVal);
+            return S_OK;
+        case VT_UI1:
+            text = std::to_string(v.bVal);
+            return S_OK;
+        case VT_I2:
+            text = std::to_string(v.iVal);
+            return S_OK;
+        case VT_UI2:
+            text = std::to_string(v.uiVal);
+            return S_OK;
+        case VT_I4:
+            text = std::to_string(v.lVal);
+            return S_OK;
+        case VT_UI4:
+            text = std::to_string(v.ulVal);
+            return S_OK;
+        case VT_INT:
+            text = std::to_string(v.intVal);
+            return S_OK;
+        case VT_UINT:
+            text = std::to_string(v.uintVal);
+            return S_OK;
+        case VT_I8:
+            text = std::to_string(v.llVal);
+            return S_OK;
+        case VT_UI8:
+            text = std::to_string(v.ullVal);
+            return S_OK;
+        case VT_R4:
+            text = RealText(v.fltVal, 7);
+            return S_OK;
+        case VT_R8:
+            text = RealText(v.dblVal, 15);
+            return S_OK;
+        case VT_CY:
+            text = CurrencyText(v.cyVal.int64);
+            return S_OK;
         case VT_BOOL:
             if ((flags & VARIANT_ALPHABOOL) != 0) {
                 text = v.boolVal != VARIANT_FALSE ? "True" : "False";
@@ -72,18 +100,40 @@ HRESULT TextOf(const VARIANT& v, USHORT flags, std::string& text) {
                 text = v.boolVal != VARIANT_FALSE ? "-1" : "0";
             }
             return S_OK;
-        case VT_DISPATCH: return DISP_E_BADVARTYPE;
-        default: return DISP_E_TYPEMISMATCH;
+        case VT_DISPATCH:
+            return DISP_E_BADVARTYPE;
+        default:
+            return DISP_E_TYPEMISMATCH;
     }
 }
 
 bool IsKnownType(VARTYPE vt) {
     switch (vt & ~VT_BYREF) {
-        case VT_EMPTY: case VT_NULL: case VT_I1: case VT_UI1: case VT_I2: case VT_UI2: case VT_I4:
-        case VT_UI4: case VT_INT: case VT_UINT: case VT_I8: case VT_UI8: case VT_R4: case VT_R8:
-        case VT_CY: case VT_DATE: case VT_BOOL: case VT_BSTR: case VT_DISPATCH: case VT_UNKNOWN:
-        case VT_ERROR: case VT_VARIANT: return true;
-        default: return false;
+        case VT_EMPTY:
+        case VT_NULL:
+        case VT_I1:
+        case VT_UI1:
+        case VT_I2:
+        case VT_UI2:
+        case VT_I4:
+        case VT_UI4:
+        case VT_INT:
+        case VT_UINT:
+        case VT_I8:
+        case VT_UI8:
+        case VT_R4:
+        case VT_R8:
+        case VT_CY:
+        case VT_DATE:
+        case VT_BOOL:
+        case VT_BSTR:
+        case VT_DISPATCH:
+        case VT_UNKNOWN:
+        case VT_ERROR:
+        case VT_VARIANT:
+            return true;
+        default:
+            return false;
     }
 }
 
@@ -100,17 +150,47 @@ HRESULT Dereference(const VARIANT& src, VARIANT& value) {
     const auto vt = static_cast<VARTYPE>(src.vt & ~VT_BYREF);
     value.vt = vt;
     switch (vt) {
-        case VT_VARIANT: return Dereference(*src.pvarVal, value);
-        case VT_I1: case VT_UI1: value.bVal = *src.pbVal; return S_OK;
-        case VT_I2: case VT_UI2: case VT_BOOL: value.iVal = *src.piVal; return S_OK;
-        case VT_I4: case VT_UI4: case VT_INT: case VT_UINT: case VT_ERROR: value.lVal = *src.plVal; return S_OK;
-        case VT_I8: case VT_UI8: case VT_CY: value.llVal = *src.pllVal; return S_OK;
-        case VT_R4: value.fltVal = *src.pfltVal; return S_OK;
-        case VT_R8: case VT_DATE: value.dblVal = *src.pdblVal; return S_OK;
-        case VT_BSTR: value.bstrVal = *src.pbstrVal; return S_OK;
-        case VT_DISPATCH: value.pdispVal = *src.ppdispVal; return S_OK;
-        case VT_UNKNOWN: value.punkVal = *src.ppunkVal; return S_OK;
-        default: return DISP_E_BADVARTYPE;
+        case VT_VARIANT:
+            return Dereference(*src.pvarVal, value);
+        case VT_I1:
+        case VT_UI1:
+            value.bVal = *src.pbVal;
+            return S_OK;
+        case VT_I2:
+        case VT_UI2:
+        case VT_BOOL:
+            value.iVal = *src.piVal;
+            return S_OK;
+        case VT_I4:
+        case VT_UI4:
+        case VT_INT:
+        case VT_UINT:
+        case VT_ERROR:
+            value.lVal = *src.plVal;
+            return S_OK;
+        case VT_I8:
+        case VT_UI8:
+        case VT_CY:
+            value.llVal = *src.pllVal;
+            return S_OK;
+        case VT_R4:
+            value.fltVal = *src.pfltVal;
+            return S_OK;
+        case VT_R8:
+        case VT_DATE:
+            value.dblVal = *src.pdblVal;
+            return S_OK;
+        case VT_BSTR:
+            value.bstrVal = *src.pbstrVal;
+            return S_OK;
+        case VT_DISPATCH:
+            value.pdispVal = *src.ppdispVal;
+            return S_OK;
+        case VT_UNKNOWN:
+            value.punkVal = *src.ppunkVal;
+            return S_OK;
+        default:
+            return DISP_E_BADVARTYPE;
     }
 }
 
@@ -133,14 +213,17 @@ HRESULT VariantClear(VARIANTARG* variant) {
         return DISP_E_BADVARTYPE;
     }
     switch (variant->vt) {
-        case VT_BSTR: SysFreeString(variant->bstrVal); break;
+        case VT_BSTR:
+            SysFreeString(variant->bstrVal);
+            break;
         case VT_DISPATCH:
         case VT_UNKNOWN:
             if (variant->punkVal != nullptr) {
                 variant->punkVal->Release();
             }
             break;
-        default: break;
+        default:
+            break;
     }
     VariantInit(variant);
     return S_OK;

@@ -1,0 +1,39 @@
+// The library loader seam: load a shared library by file name, look up its exports by name,
+// unload it. One implementation per platform, chosen by the build.
+#pragma once
+
+#include <memory>
+#include <string>
+
+namespace tavrel {
+
+// An exported function as one type for every entry point; the caller casts it to the entry
+// point's own type.
+using LibraryFunction = void (*)();
+
+// A loaded library; destroying it unloads the library.
+class LoadedLibrary {
+  public:
+    virtual ~LoadedLibrary() = default;
+    // The export of that name, or null when the library does not export it.
+    virtual LibraryFunction Find(const char* name) = 0;
+};
+
+class LibraryLoader {
+  public:
+    virtual ~LibraryLoader() = default;
+    // Loads a library, or returns null. A bare file name is looked for first in the folder of
+    // the module that holds this code, then by the system's search, which never includes the
+    // current directory; a name with a folder is loaded from that folder only.
+    virtual std::unique_ptr<LoadedLibrary> Load(const std::string& fileName) = 0;
+};
+
+// The platform's loader (chosen by the build).
+std::shared_ptr<LibraryLoader> MakePlatformLibraryLoader();
+
+// The loader the export uses; the platform's unless replaced.
+std::shared_ptr<LibraryLoader> CurrentLibraryLoader();
+// Replaces the loader; null restores the platform's. Returns the previous one.
+std::shared_ptr<LibraryLoader> SetCurrentLibraryLoader(std::shared_ptr<LibraryLoader> loader);
+
+}  // namespace tavrel

@@ -1,0 +1,124 @@
+// LoadLibraryExW, GetProcAddress and FreeLibrary. A bare name is tried beside this module
+// first (found with GetModuleHandleExW and GetModuleFileNameW), then in the system's safe
+// search, which leaves out the current directory, so that no folder the host happens to run
+// in can plant a library.
+#include <windows.h>
+
+#include <filesystem>
+
+#include "library_loader.h"
+
+namespace tavrel {
+namespace {
+
+class Win32Library final : public LoadedLibrary {
+  public:
+    explicit Win32Library(HMODULE module) : m_module(module) {}
+    ~Win32Library() override { FreeLibrary(m_module); }
+    Win32Library(const Win32Library&) = delete;
+    Win32Library& operator=(const Win32Library&) = delete;
+
+    LibraryFunction Find(const char* name) override {
+        if (name == nullptr) {
+            return nullptr;
+        }
+        // Through void(*)(), the one function type every other converts to without a warning.
+        return reinterpret_cast<LibraryFunction>(GetProcAddress(m_module, name));
+    }
+
+  private:
+    HMODULE m_module;
+};
+
+// Loading a broken library must not show the system's error box inside the host.
+class QuietErrors {
+  public:
+    QuietErrors() { SetThreadErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX, &m_old); }
+    ~QuietErrors() { SetThreadErrorMode(m_old, nullptr); }
+    QuietErrors(const QuietErrors&) = delete;
+    QuietErrors& operator=(const QuietErrors&) = delete;
+
+  private:
+    DWORD m_old = 0;
+};
+
+std::unique_ptr<LoadedLibrary> Open(const std::wstring& name, DWORD searchFlags) {
+    QuietErrors quiet;
+    HMODULE module = LoadLibraryExW(name.c_str(), nullptr, searchFlags);
+    if (module == nullptr) {
+        return nullptr;
+    }
+    return std::make_unique<Win32Library>(module);
+}
+
+std::wstring Widen(const std::string& text) {
+    const int length =
+        MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+    if (length <= 0) {
+        return {};
+    }
+    std::wstring wide(static_cast<std::size_t>(length), L'\0');
+    MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), wide.data(), length);
+    return wide;
+}
+
+// The folder of the DLL or program that holds this code; empty if unknown.
+std::wstring OwnModuleFolder() {
+    static const int anchor = 0;
+    HMODULE self = nullptr;
+    if (!GetModuleHandleExW(
+            GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+            reinterpret_cast<LPCWSTR>(&anchor), &self)) {
+        return {};
+    }
+    std::wstring path(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD length = GetModuleFileNameW(self, path.data(), static_cast<DWORD>(path.size()));
+        if (length == 0) {
+            return {};
+        }
+        if (length < path.size()) {
+            path.resize(length);
+            break;
+        }
+        if (path.size() >= 32768) {
+            return {};
+        }
+        path.resize(path.size() * 2);
+    }
+    const auto slash = path.find_last_of(L"\\/");
+    return slash == std::wstring::npos ? std::wstring() : path.substr(0, slash);
+}
+
+constexpr DWORD kSafeSearch = LOAD_LIBRARY_SEARCH_DEFAULT_DIRS;
+// A library loaded by its full path also finds its own dependencies beside it.
+constexpr DWORD kFromFolder = LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR | LOAD_LIBRARY_SEARCH_DEFAULT_DIRS;
+
+class Win32LibraryLoader final : public LibraryLoader {
+  public:
+    std::unique_ptr<LoadedLibrary> Load(const std::string& fileName) override {
+        const std::wstring name = Widen(fileName);
+        if (name.empty() || name.find(L'\0') != std::wstring::npos) {
+            return nullptr;
+        }
+        if (name.find_first_of(L"\\/:") != std::wstring::npos) {
+            std::error_code error;
+            const auto full = std::filesystem::absolute(std::filesystem::path(name), error);
+            return error ? nullptr : Open(full.wstring(), kFromFolder);
+        }
+        if (const std::wstring folder = OwnModuleFolder(); !folder.empty()) {
+            if (auto library = Open(folder + L"\\" + name, kFromFolder)) {
+                return library;
+            }
+        }
+        return Open(name, kSafeSearch);
+    }
+};
+
+}  // namespace
+
+std::shared_ptr<LibraryLoader> MakePlatformLibraryLoader() {
+    return std::make_shared<Win32LibraryLoader>();
+}
+
+}  // namespace tavrel

@@ -1,0 +1,50 @@
+// SaveRecord through the real encoder library: the file decodes to the recorded tone.
+#include <cmath>
+
+#include "mp3_inspection.h"
+#include "save_record_fixture.h"
+
+namespace tavrel::testing {
+namespace {
+
+constexpr std::uint32_t kRate = 32000;
+
+class SaveRecordMp3 : public SaveRecordFixture {};
+
+TEST_F(SaveRecordMp3, ToneComesBackFromTheFile) {
+    const auto tone = Tone(1000, kRate, 2 * kRate, 8000);
+    RecordClip(u"tone", tone);
+    Save();
+    ASSERT_TRUE(std::filesystem::exists(target)) << "the encoder library was not found";
+
+    const auto probe = ProbeAudioStream(target);
+    EXPECT_EQ(probe.at("codec_name"), "mp3");
+    EXPECT_EQ(probe.at("sample_rate"), "32000");
+    EXPECT_EQ(probe.at("channels"), "1");
+    EXPECT_EQ(probe.at("bit_rate"), "128000");
+    const std::string verdict = FileVerdict(target);
+    EXPECT_NE(verdict.find("MPEG ADTS, layer III"), std::string::npos) << verdict;
+    const Bytes file = ReadFileBytes(target);
+    const std::string text(file.begin(), file.end());
+    EXPECT_NE(text.find("Info"), std::string::npos) << "the info tag";
+
+    const auto decoded = DecodeWithMpg123(target, dir.File("decoded.raw"));
+    ASSERT_TRUE(decoded.has_value());
+    EXPECT_NEAR(static_cast<double>(decoded->size()), static_cast<double>(tone.size()), 1152.0 * 2)
+        << "the same length, within the encoder's delay";
+    const double crossingsPerSecond = static_cast<double>(ZeroCrossings(*decoded)) /
+                                      (static_cast<double>(decoded->size()) / kRate);
+    EXPECT_NEAR(crossingsPerSecond / 2, 1000.0, 20.0);
+}
+
+TEST_F(SaveRecordMp3, EmptyClipGivesAValidFile) {
+    RecordClip(u"empty", {});
+    Save();
+    ASSERT_TRUE(std::filesystem::exists(target));
+    EXPECT_GT(std::filesystem::file_size(target), 0u);
+    const std::string verdict = FileVerdict(target);
+    EXPECT_NE(verdict.find("MPEG ADTS, layer III"), std::string::npos) << verdict;
+}
+
+}  // namespace
+}  // namespace tavrel::testing

@@ -1,0 +1,257 @@
+// SaveRecord over the spy encoder library: the guard, the dialog, the order of the encoder's
+// calls, and what each failure leaves on disk.
+#include <filesystem>
+
+#include "be_config.h"
+#include "save_record_fixture.h"
+
+namespace tavrel::testing {
+namespace {
+
+using Names = std::vector<std::string>;
+
+std::string Text(const Bytes& bytes) {
+    return std::string(bytes.begin(), bytes.end());
+}
+
+// The bytes the spy writes for these samples: their own bytes, host order.
+std::string SampleBytes(const std::vector<std::int16_t>& samples) {
+    return std::string(reinterpret_cast<const char*>(samples.data()), samples.size() * 2);
+}
+
+class SaveRecordSpy : public SaveRecordFixture {
+  protected:
+    void SetUp() override {
+        SaveRecordFixture::SetUp();
+        RecordClip(u"A", clip);
+    }
+    const std::vector<std::int16_t> clip{1, -2, 3, -4, 5, -6, 7};
+    ScopedEncoderRedirect spy{kSpyEncoder};
+};
+
+TEST_F(SaveRecordSpy, EncodesInReportedChunksThenClosesThenTags) {
+    env.Set("TAVREL_SPY_CHUNK", "3");
+    Save();
+    EXPECT_EQ(dialogs, 1);
+    EXPECT_EQ(proposed, "take.mp3");
+    const auto calls = ReadSpyLog(spyLog);
+    EXPECT_EQ(CallNames(calls),
+              (Names{"load", "beInitStream", "beEncodeChunk", "beEncodeChunk", "beEncodeChunk",
+                     "beDeinitStream", "beCloseStream", "beWriteInfoTag", "unload"}));
+    ASSERT_EQ(calls.size(), 9u);
+    EXPECT_EQ(calls[2].Number("samples"), 3u);
+    EXPECT_EQ(calls[3].Number("samples"), 3u);
+    EXPECT_EQ(calls[4].Number("samples"), 1u) << "only the last chunk is shorter";
+    EXPECT_EQ(calls[8].Number("open"), 0u);
+    // The tag writer gets the stream that was opened and the closed, complete file.
+    EXPECT_EQ(calls[7].Field("stream"), calls[1].Field("stream"));
+    EXPECT_EQ(calls[7].Field("path"), target);
+    EXPECT_EQ(calls[7].Number("size"), clip.size() * 2 + 5);
+    EXPECT_EQ(Text(ReadFileBytes(target)), SampleBytes(clip) + "FLUSH" + "INFOTAG");
+
+    // The settings record, byte for byte.
+    const BE_CONFIG expected = MakeExportSettings();
+    const auto* raw = reinterpret_cast<const std::uint8_t*>(&expected);
+    EXPECT_EQ(FromHex(calls[1].Field("config")), Bytes(raw, raw + sizeof expected));
+}
+
+TEST_F(SaveRecordSpy, FailuresLeaveWhatTheyShould) {
+    struct Row {
+        const char* name;
+        const char* fail;  // TAVREL_SPY_FAIL
+        const char* chunk;
+        Names calls;
+        std::optional<std::string> file;  // none: no file
+    };
+    const std::string all = SampleBytes(clip);
+    const Row rows[] = {
+        {"beInitStream fails", "beInitStream", "3", {"load", "beInitStream", "unload"}, ""},
+        {"chunk size 0", nullptr, "0", {"load", "beInitStream", "beCloseStream", "unload"}, ""},
+        {"second chunk fails",
+         "beEncodeChunk:2",
+         "3",
+         {"load", "beInitStream", "beEncodeChunk", "beEncodeChunk", "beCloseStream", "unload"},
+         all.substr(0, 6)},
+        {"flush fails",
+         "beDeinitStream",
+         "3",
+         {"load", "beInitStream", "beEncodeChunk", "beEncodeChunk", "beEncodeChunk",
+          "beDeinitStream", "beCloseStream", "unload"},
+         all},
+        {"tag fails",
+         "beWriteInfoTag",
+         "1152",
+         {"load", "beInitStream", "beEncodeChunk", "beDeinitStream", "beCloseStream",
+          "beWriteInfoTag", "unload"},
+         all + "FLUSH"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::filesystem::remove(spyLog);
+        std::filesystem::remove(target);
+        env.Set("TAVREL_SPY_FAIL", row.fail ? std::optional<std::string>(row.fail) : std::nullopt);
+        env.Set("TAVREL_SPY_CHUNK", row.chunk);
+        Save();
+        const auto calls = ReadSpyLog(spyLog);
+        EXPECT_EQ(CallNames(calls), row.calls);
+        if (!calls.empty()) {
+            EXPECT_EQ(calls.back().Number("open"), 0u) << "no stream left open";
+        }
+        ASSERT_EQ(std::filesystem::exists(target), row.file.has_value());
+        if (row.file) {
+            EXPECT_EQ(Text(ReadFileBytes(target)), *row.file);
+        }
+    }
+}
+
+TEST_F(SaveRecordSpy, NothingIsWrittenWithoutTheLibraryOrAFile) {
+    // The file cannot be opened: the library was loaded and is unloaded again.
+    answer = dir.File("missing/folder/out.mp3");
+    Save();
+    EXPECT_EQ(SpyCalls(), (Names{"load", "unload"}));
+
+    // Cancelled: nothing is loaded, nothing created.
+    std::filesystem::remove(spyLog);
+    answer.reset();
+    Save();
+    EXPECT_EQ(dialogs, 2);
+    EXPECT_TRUE(SpyCalls().empty());
+    EXPECT_FALSE(std::filesystem::exists(target));
+}
+
+TEST_F(SaveRecordSpy, ExistingFileIsReplaced) {
+    WriteFileBytes(target, Bytes(5000, 'x'));
+    Save();
+    EXPECT_EQ(Text(ReadFileBytes(target)), SampleBytes(clip) + "FLUSH" + "INFOTAG");
+}
+
+TEST_F(SaveRecordSpy, ShortWriteEndsTheExport) {
+    if (!std::filesystem::exists("/dev/full")) {
+        GTEST_SKIP() << "no /dev/full";
+    }
+    RecordClip(u"A", std::vector<std::int16_t>(20000, 9));
+    answer = "/dev/full";
+    Save();
+    const Names calls = SpyCalls();
+    ASSERT_GE(calls.size(), 4u);
+    EXPECT_EQ(calls[calls.size() - 2], "beCloseStream");
+    EXPECT_EQ(calls.back(), "unload");
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "beDeinitStream"), 0);
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "beWriteInfoTag"), 0);
+}
+
+TEST_F(SaveRecordSpy, EmptyClipStillGetsOneEncodeTheFlushAndTheTag) {
+    RecordClip(u"A", {});
+    Save();
+    const auto calls = ReadSpyLog(spyLog);
+    ASSERT_EQ(CallNames(calls), (Names{"load", "beInitStream", "beEncodeChunk", "beDeinitStream",
+                                       "beCloseStream", "beWriteInfoTag", "unload"}));
+    EXPECT_EQ(calls[2].Number("samples"), 0u);
+    EXPECT_EQ(Text(ReadFileBytes(target)), "FLUSHINFOTAG");
+}
+
+TEST_F(SaveRecordSpy, TwoSavesEachLoadTheirOwnLibrary) {
+    Save();
+    Save();
+    const Names calls = SpyCalls();
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "load"), 2);
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "unload"), 2);
+    EXPECT_EQ(dialogs, 2);
+}
+
+TEST_F(SaveRecordSpy, TheKeyIsReadAfterTheDialog) {
+    duringDialog = [this] { RecordClip(u"B", {42, 43}); };
+    Save();
+    EXPECT_EQ(Text(ReadFileBytes(target)), SampleBytes({42, 43}) + "FLUSH" + "INFOTAG");
+}
+
+TEST_F(SaveRecordSpy, DefaultNames) {
+    struct Case {
+        std::u16string given;
+        std::string proposed;
+    };
+    const Case cases[] = {
+        {u"", ""},
+        {std::u16string(511, u'a'), std::string(511, 'a')},
+        {std::u16string(600, u'b'), std::string(511, 'b')},
+        // Two-byte characters: the cut moves before the one that would not fit whole.
+        {std::u16string(300, u'\u00e9'),
+         [] {
+             std::string s;
+             for (int i = 0; i < 255; ++i) {
+                 s += "\xC3\xA9";
+             }
+             return s;
+         }()},
+    };
+    answer.reset();
+    for (const Case& c : cases) {
+        Save(c.given);
+        EXPECT_EQ(proposed, c.proposed);
+    }
+    EXPECT_EQ(record->SaveRecord(nullptr), S_OK);
+    EXPECT_EQ(proposed, "");
+}
+
+class SaveRecordGuard : public SaveRecordFixture {
+  protected:
+    ScopedEncoderRedirect spy{kSpyEncoder};
+};
+
+TEST_F(SaveRecordGuard, NoDialogUnlessIdleWithAStoredClip) {
+    Save();
+    EXPECT_EQ(dialogs, 0) << "before the first StopRecord";
+
+    RecordClip(u"A", {1, 2, 3, 4});
+    record->StartRecord(Bstr(u"B"));
+    Save();
+    EXPECT_EQ(dialogs, 0) << "while recording";
+    devices.script().Capture(Bytes(1'920'000, 0));
+    Save();
+    EXPECT_EQ(dialogs, 1) << "a full capture is ended by the guard; the stored clip is saved";
+    EXPECT_EQ(Text(ReadFileBytes(target)), SampleBytes({1, 2, 3, 4}) + "FLUSH" + "INFOTAG");
+
+    record->PlayRecord(Bstr(u"A"));
+    Save();
+    EXPECT_EQ(dialogs, 1) << "while playing";
+    record->PausePlay();
+    Save();
+    EXPECT_EQ(dialogs, 1) << "while paused";
+    record->StopPlay();
+    Save();
+    EXPECT_EQ(dialogs, 2);
+}
+
+TEST_F(SaveRecordGuard, MissingLibraryOrEntryPoints) {
+    RecordClip(u"A", {1});
+    struct Case {
+        const char* library;
+        Names calls;
+        std::string file;  // "" none
+    };
+    const Case cases[] = {
+        {"/nonexistent/libnothing.so", {}, ""},
+        {kSpyEncoderWithoutVbrHeader, {"load", "unload"}, ""},
+        {kSpyEncoderWithoutInfoTag,
+         {"load", "beInitStream", "beEncodeChunk", "beDeinitStream", "beCloseStream",
+          "beWriteVBRHeader", "unload"},
+         SampleBytes({1}) + "FLUSH" + "VBRHEADER"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.library);
+        std::filesystem::remove(spyLog);
+        std::filesystem::remove(target);
+        ScopedEncoderRedirect redirect(c.library);
+        const int before = dialogs;
+        Save();
+        EXPECT_EQ(dialogs, before + 1) << "the dialog comes first";
+        EXPECT_EQ(SpyCalls(), c.calls);
+        EXPECT_EQ(std::filesystem::exists(target), !c.file.empty());
+        if (!c.file.empty()) {
+            EXPECT_EQ(Text(ReadFileBytes(target)), c.file);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace tavrel::testing
