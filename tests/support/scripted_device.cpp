@@ -160,7 +160,7 @@ class ScriptedOutput final : public OutputDevice {
 }  // namespace
 
 void DeviceScript::Capture(const std::vector<std::uint8_t>& bytes) {
-    if (inputBuffer != nullptr && inputPosition < inputLength) {
+    if (inputBuffer != nullptr && inputPosition < inputLength && !bytes.empty()) {
         const std::size_t room = inputLength - inputPosition;
         std::memcpy(inputBuffer + inputPosition, bytes.data(), std::min(room, bytes.size()));
     }
