@@ -35,7 +35,8 @@ double TimeMs(F f) {
 
 int main() {
     BSTR key = SysAllocString(u"bench");
-    tavrel::CRecord record;
+    // The component with its standalone wrapper, which supplies IUnknown.
+    tavrel::atl::CComObject<tavrel::CRecord> record;
 
     // What opening a device costs by itself: connecting to the server and making a stream.
     auto factory = tavrel::MakePlatformDeviceFactory();

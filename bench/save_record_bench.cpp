@@ -54,7 +54,8 @@ int main() {
     }
 
     tavrel::testing::ScopedScriptedDevices devices;
-    tavrel::CRecord record;
+    // The component with its standalone wrapper, which supplies IUnknown.
+    tavrel::atl::CComObject<tavrel::CRecord> record;
     BSTR key = SysAllocString(u"bench");
     record.StartRecord(key);
     devices.script().Capture(bytes);
