@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "be_config.h"
+#include "key_conversion.h"
 #include "save_record_fixture.h"
 
 namespace tavrel::testing {
@@ -174,12 +175,14 @@ TEST_F(SaveRecordSpy, DefaultNames) {
         {u"", ""},
         {std::u16string(511, u'a'), std::string(511, 'a')},
         {std::u16string(600, u'b'), std::string(511, 'b')},
-        // Two-byte characters: the cut moves before the one that would not fit whole.
+        // Characters of several bytes (UTF-8 here, not in every ANSI code page): the cut moves
+        // before the one that would not fit whole.
         {std::u16string(300, u'\u00e9'),
          [] {
+             const std::string one = NarrowFromBstr(Bstr(u"\u00e9"));
              std::string s;
-             for (int i = 0; i < 255; ++i) {
-                 s += "\xC3\xA9";
+             while (s.size() + one.size() <= 511 && s.size() < 300 * one.size()) {
+                 s += one;
              }
              return s;
          }()},
