@@ -11,6 +11,7 @@
 
 #include "com_platform.h"
 #include "record.h"
+#include "uncounted_object.h"
 #include "save_dialog.h"
 #include "scripted_device.h"
 
@@ -54,7 +55,7 @@ int main() {
     }
 
     tavrel::testing::ScopedScriptedDevices devices;
-    tavrel::CRecord record;
+    tavrel::testing::UncountedObject<tavrel::CRecord> record;
     BSTR key = SysAllocString(u"bench");
     record.StartRecord(key);
     devices.script().Capture(bytes);
