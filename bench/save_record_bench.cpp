@@ -11,9 +11,9 @@
 
 #include "com_platform.h"
 #include "record.h"
-#include "uncounted_object.h"
 #include "save_dialog.h"
 #include "scripted_device.h"
+#include "uncounted_object.h"
 
 namespace {
 
