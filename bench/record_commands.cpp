@@ -10,6 +10,7 @@
 #include "com_platform.h"
 #include "device.h"
 #include "record.h"
+#include "uncounted_object.h"
 
 namespace {
 
@@ -35,8 +36,7 @@ double TimeMs(F f) {
 
 int main() {
     BSTR key = SysAllocString(u"bench");
-    // The component with its standalone wrapper, which supplies IUnknown.
-    tavrel::atl::CComObject<tavrel::CRecord> record;
+    tavrel::testing::UncountedObject<tavrel::CRecord> record;
 
     // What opening a device costs by itself: connecting to the server and making a stream.
     auto factory = tavrel::MakePlatformDeviceFactory();

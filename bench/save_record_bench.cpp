@@ -13,6 +13,7 @@
 #include "record.h"
 #include "save_dialog.h"
 #include "scripted_device.h"
+#include "uncounted_object.h"
 
 namespace {
 
@@ -54,8 +55,7 @@ int main() {
     }
 
     tavrel::testing::ScopedScriptedDevices devices;
-    // The component with its standalone wrapper, which supplies IUnknown.
-    tavrel::atl::CComObject<tavrel::CRecord> record;
+    tavrel::testing::UncountedObject<tavrel::CRecord> record;
     BSTR key = SysAllocString(u"bench");
     record.StartRecord(key);
     devices.script().Capture(bytes);

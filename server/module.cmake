@@ -1,4 +1,14 @@
 # The server module (after the component, which it serves). Included from the top level.
+#
+# Written once for both platforms: object_map.cpp (the classes), module_exports.cpp (the four
+# entry points) and the ATL-like layer (server/atl/, with CComModule's registration walk). Per
+# platform:
+#   Linux:   module_entry_posix.cpp (attach/detach as the shared object loads and unloads),
+#            module_registration_posix.cpp + registry_script_record.cpp (the registry file).
+#   Windows: DllMain (g_module.Init with the object map, the instance and LIBID_TAVRELLib;
+#            DisableThreadLibraryCalls; g_module.Term), CComModule::UpdateRegistryFromResource
+#            (the registrar with resource 101 and "%MODULE%"), CComModule::RegisterTypeLib and
+#            UnRegisterTypeLib, the .rc resources and the .def file.
 set(TAVREL_SERVER_DIR ${CMAKE_CURRENT_LIST_DIR})
 
 if(NOT WIN32)

@@ -81,6 +81,7 @@ TEST(ScriptExpressions, ComputeAsVBScriptDoes) {
         {"IsEmpty(undeclared)", "-1"},
         {"IsObject(Nothing)", "-1"},
         {"Err.Number", "0"},
+        {"\"8999999999999999\" * \"8999999999999999\"", "8.1E+31"},
         {"\"say \"\"hi\"\"\"", "say \"hi\""},
     };
     for (const auto& entry : cases) {
@@ -158,6 +159,8 @@ TEST(ScriptErrors, UnhandledErrorsNameTheLineAndWhat) {
         {"WScript.Sleep\n", "runtime error 450"},
         {"WScript.Echo WScript.Arguments(3)\n", "runtime error 9"},
         {"Foo 1\n", "runtime error 13: Type mismatch: 'Foo'"},
+        {"x = CLng(1E+300)\n", "runtime error 6: Overflow"},
+        {"x = 1E+300 \\ 1\n", "runtime error 6: Overflow"},
     };
     for (const auto& entry : cases) {
         const Outcome outcome = RunScript(entry.script);

@@ -107,6 +107,17 @@ TEST_F(RegisteredDispatch, EachNameIsAMemberSoParameterNamesFail) {
     EXPECT_EQ(ids[0], 4);
 }
 
+TEST_F(RegisteredDispatch, NullNameArraysAreRefused) {
+    DISPID id = -99;
+    EXPECT_EQ(dispatch->GetIDsOfNames(IID_NULL, nullptr, 1, 0, &id), E_INVALIDARG);
+    OleText name(u"StopPlay");
+    LPOLESTR names[] = {name.get()};
+    EXPECT_EQ(dispatch->GetIDsOfNames(IID_NULL, names, 1, 0, nullptr), E_INVALIDARG);
+    LPOLESTR missing[] = {nullptr};
+    EXPECT_EQ(dispatch->GetIDsOfNames(IID_NULL, missing, 1, 0, &id), E_INVALIDARG);
+    EXPECT_EQ(dispatch->GetIDsOfNames(IID_NULL, nullptr, 0, 0, nullptr), S_OK) << "no names";
+}
+
 TEST_F(RegisteredDispatch, AnUnknownNameFailsAndLaterNamesAreNotWritten) {
     OleText unknown(u"Frobnicate");
     OleText later(u"StopPlay");

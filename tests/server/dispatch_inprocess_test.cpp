@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <thread>
+#include <vector>
 
 #include "atl.h"
 #include "bstr_holder.h"
@@ -114,6 +116,37 @@ TEST_F(InProcessDispatch, ArgumentsArriveAsTheirText) {
         EXPECT_EQ(Call(dispatch, 2, nullptr), S_OK);
         EXPECT_EQ(Component(dispatch).LastKey(), entry.key);
         dispatch->Release();
+    }
+}
+
+TEST_F(InProcessDispatch, ConcurrentFirstLateBoundCallsLoadTheTypeInformationOnce) {
+    constexpr int kThreads = 8;
+    std::vector<IDispatch*> objects;
+    for (int i = 0; i < kThreads; ++i) {
+        objects.push_back(Create());
+    }
+    std::vector<HRESULT> results(kThreads, E_FAIL);
+    std::vector<ITypeInfo*> infos(kThreads, nullptr);
+    std::vector<std::thread> threads;
+    for (std::size_t i = 0; i < objects.size(); ++i) {
+        threads.emplace_back([&, i] {
+            std::u16string name = u"ResumePlay";
+            LPOLESTR names[] = {reinterpret_cast<LPOLESTR>(name.data())};
+            DISPID id = 0;
+            results[i] = objects[i]->GetIDsOfNames(IID_NULL, names, 1, 0, &id);
+            objects[i]->GetTypeInfo(0, 0, &infos[i]);
+        });
+    }
+    for (std::thread& thread : threads) {
+        thread.join();
+    }
+    for (std::size_t i = 0; i < objects.size(); ++i) {
+        EXPECT_EQ(results[i], S_OK);
+        EXPECT_EQ(infos[i], infos[0]) << "one type information for the module";
+        if (infos[i] != nullptr) {
+            infos[i]->Release();
+        }
+        objects[i]->Release();
     }
 }
 

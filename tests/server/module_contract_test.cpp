@@ -1,5 +1,8 @@
 // The module: DllCanUnloadNow across objects, class-object references and LockServer; the one
 // cached class object; DllGetClassObject's refusals.
+#include <thread>
+#include <vector>
+
 #include "contract_fixture.h"
 
 namespace tavrel::testing {
@@ -64,6 +67,29 @@ TEST_F(Module, EveryRequestGetsTheSameClassObject) {
     ASSERT_EQ(first->QueryInterface(IID_IUnknown, &self), S_OK);
     EXPECT_EQ(self, first.get());
     static_cast<IUnknown*>(self)->Release();
+}
+
+TEST_F(Module, ConcurrentFirstRequestsMakeOneClassObject) {
+    constexpr int kThreads = 8;
+    std::vector<IUnknown*> found(kThreads, nullptr);
+    std::vector<std::thread> threads;
+    for (int i = 0; i < kThreads; ++i) {
+        threads.emplace_back([&, i] {
+            module->GetClassObject(CLSID_Record, IID_IUnknown,
+                                   reinterpret_cast<void**>(&found[static_cast<std::size_t>(i)]));
+        });
+    }
+    for (std::thread& thread : threads) {
+        thread.join();
+    }
+    for (IUnknown* classObject : found) {
+        EXPECT_EQ(classObject, found[0]);
+    }
+    for (IUnknown* classObject : found) {
+        if (classObject != nullptr) {
+            classObject->Release();
+        }
+    }
 }
 
 TEST_F(Module, ClassObjectRefusals) {

@@ -33,6 +33,10 @@ bool ParseNumber(const std::string& text, Number& number) {
         return false;
     }
     const std::string trimmed = text.substr(start, end - start + 1);
+    // Decimal notation only (strtod would also take hexadecimal, "inf" and "nan").
+    if (trimmed.find_first_not_of("0123456789+-.eE") != std::string::npos) {
+        return false;
+    }
     char* stop = nullptr;
     const double value = std::strtod(trimmed.c_str(), &stop);
     if (stop == trimmed.c_str() || *stop != '\0' || !std::isfinite(value)) {
@@ -47,6 +51,9 @@ bool ParseNumber(const std::string& text, Number& number) {
 // Rounds half to even, as VBScript's conversions to integers do.
 long long RoundToInteger(double value) {
     const double rounded = std::nearbyint(value);
+    if (!(std::fabs(rounded) < 9.0e15)) {
+        throw HostError(6);  // beyond any integer a script can hold
+    }
     return static_cast<long long>(rounded);
 }
 
@@ -823,11 +830,12 @@ Value Interpreter::EvaluateBinary(const Expression& expression) {
         return Value::Integer(op == "and" ? (x & y) : op == "or" ? (x | y) : (x ^ y));
     }
     if (op == "+" || op == "-" || op == "*") {
-        if (integers) {
-            const long long result = op == "+"   ? a.whole + b.whole
-                                     : op == "-" ? a.whole - b.whole
-                                                 : a.whole * b.whole;
-            return Value::Integer(result);
+        long long whole = 0;
+        const bool overflowed = op == "+"   ? __builtin_add_overflow(a.whole, b.whole, &whole)
+                                : op == "-" ? __builtin_sub_overflow(a.whole, b.whole, &whole)
+                                            : __builtin_mul_overflow(a.whole, b.whole, &whole);
+        if (integers && !overflowed) {
+            return Value::Integer(whole);
         }
         const double x = a.AsDouble();
         const double y = b.AsDouble();
