@@ -16,7 +16,7 @@ foreach(found TAVREL_WIDL TAVREL_WIDL_IDL_DIR TAVREL_WIDL_STDOLE2_DIR)
 endforeach()
 
 # tavrel_widl(IDL file OUTPUT_DIR dir HEADER name TYPELIB name)
-# Compiles the description for the target's pointer size (SYS_WIN64 or SYS_WIN32) into
+# Compiles the IDL file for the target's pointer size (SYS_WIN64 or SYS_WIN32) into
 # OUTPUT_DIR/HEADER and OUTPUT_DIR/TYPELIB.
 function(tavrel_widl)
     cmake_parse_arguments(arg "" "IDL;OUTPUT_DIR;HEADER;TYPELIB" "" ${ARGN})
