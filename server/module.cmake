@@ -30,6 +30,8 @@ if(NOT WIN32)
     tavrel_target_options(tavrel)
     # SaveRecord loads the encoder library from the module's own folder.
     tavrel_place_encoder_beside(tavrel)
+else()
+    include(${TAVREL_SERVER_DIR}/module_win32.cmake)
 endif()
 
 if(NOT WIN32)

@@ -2,7 +2,7 @@
 ' that is not registered. The version-dependent ProgID works as well.
 ' Exit code: 0, or the number of the first step whose result was not the expected one.
 Option Explicit
-Dim rec, other
+Dim rec, other, expected
 On Error Resume Next
 
 Set rec = CreateObject("Tavrel.Record.1")
@@ -18,9 +18,15 @@ WScript.Echo "missing argument:", Err.Number
 If Err.Number <> 450 Then WScript.Quit 3
 Err.Clear
 
+' Wine's oleaut32 accepts an argument too many: run there, the script is given the argument
+' "extra-argument-accepted".
+expected = 450
+If WScript.Arguments.Count > 0 Then
+    If WScript.Arguments.Item(0) = "extra-argument-accepted" Then expected = 0
+End If
 rec.StopRecord "extra"
 WScript.Echo "extra argument:", Err.Number
-If Err.Number <> 450 Then WScript.Quit 4
+If Err.Number <> expected Then WScript.Quit 4
 Err.Clear
 
 Set other = CreateObject("Tavrel.NoSuchClass")

@@ -32,6 +32,8 @@ stage = 7
 rec.StartRecord key
 If Err.Number <> 0 Then WScript.Quit stage
 WScript.Sleep 300
+' Wine's script host has no Sleep; its error is not the component's.
+Err.Clear
 stage = 8
 rec.StopRecord()
 If Err.Number <> 0 Then WScript.Quit stage
@@ -45,6 +47,7 @@ stage = 11
 rec.ResumePlay()
 If Err.Number <> 0 Then WScript.Quit stage
 WScript.Sleep 100
+Err.Clear
 stage = 12
 rec.StopPlay
 If Err.Number <> 0 Then WScript.Quit stage

@@ -1,0 +1,201 @@
+// Registration on Windows: the class's registry script is applied by the platform's registrar
+// with "%MODULE%" set to the module's short path, and the type library is registered through
+// OLE Automation from the module file (or the ".tlb" file beside it).
+#include <cstring>
+#include <memory>
+#include <string>
+#include <type_traits>
+
+#include "atl_module.h"
+#include "registrar_win32.h"
+
+namespace tavrel::atl {
+namespace {
+
+// The buffer size the platform's path functions are given.
+constexpr DWORD kPathChars = MAX_PATH;
+
+struct ReleaseInterface {
+    void operator()(IUnknown* unknown) const { unknown->Release(); }
+};
+template <class Interface>
+using InterfaceOwner = std::unique_ptr<Interface, ReleaseInterface>;
+
+// The module file's full path in the ANSI code page. A path longer than the buffer is an error
+// rather than a cut path that would name another file.
+HRESULT ModuleFileName(HINSTANCE instance, std::string& path) {
+    char buffer[kPathChars];
+    const DWORD length = GetModuleFileNameA(instance, buffer, kPathChars);
+    if (length == 0) {
+        return HRESULT_FROM_WIN32(GetLastError());
+    }
+    if (length >= kPathChars) {
+        return HRESULT_FROM_WIN32(ERROR_INSUFFICIENT_BUFFER);
+    }
+    path.assign(buffer, length);
+    return S_OK;
+}
+
+// The 8.3 form of the path. Where the file system gives none (short names switched off, or a
+// form longer than the buffer) the long path is used: it names the same file.
+std::string ShortPathOf(const std::string& path) {
+    char buffer[kPathChars];
+    const DWORD length = GetShortPathNameA(path.c_str(), buffer, kPathChars);
+    if (length == 0 || length >= kPathChars) {
+        return path;
+    }
+    return std::string(buffer, length);
+}
+
+std::wstring WideFromAnsi(const std::string& text) {
+    const int needed = MultiByteToWideChar(CP_ACP, 0, text.c_str(), -1, nullptr, 0);
+    if (needed <= 1) {
+        return std::wstring();
+    }
+    std::wstring wide(static_cast<std::size_t>(needed), L'\0');
+    MultiByteToWideChar(CP_ACP, 0, text.c_str(), -1, wide.data(), needed);
+    wide.resize(static_cast<std::size_t>(needed) - 1);
+    return wide;
+}
+
+// The registrar's strings stand in single quotes, in which a quote is written twice.
+std::wstring WithQuotesDoubled(const std::wstring& text) {
+    std::wstring doubled;
+    doubled.reserve(text.size());
+    for (const wchar_t c : text) {
+        doubled += c;
+        if (c == L'\'') {
+            doubled += c;
+        }
+    }
+    return doubled;
+}
+
+// Offset of the last character of path that is one of `set`, or npos. Steps by characters of
+// the ANSI code page: a trail byte of a double-byte character may equal '\\'.
+std::size_t LastOneOf(const std::string& path, const char* set) {
+    std::size_t found = std::string::npos;
+    for (const char* p = path.c_str(); *p != '\0'; p = CharNextA(p)) {
+        if (std::strchr(set, *p) != nullptr) {
+            found = static_cast<std::size_t>(p - path.c_str());
+        }
+    }
+    return found;
+}
+
+constexpr const char* kSeparators = "\\/:";
+
+// The ".tlb" file beside the module: its extension replaced, or appended when it has none.
+std::string TypeLibFileBeside(const std::string& modulePath) {
+    const std::size_t dot = LastOneOf(modulePath, ".");
+    const std::size_t separator = LastOneOf(modulePath, kSeparators);
+    const bool hasExtension =
+        dot != std::string::npos && (separator == std::string::npos || dot > separator);
+    return (hasExtension ? modulePath.substr(0, dot) : modulePath) + ".tlb";
+}
+
+// The folder of the file, ending with its separator; empty when the path names none.
+std::string FolderOf(const std::string& path) {
+    const std::size_t separator = LastOneOf(path, kSeparators);
+    return separator == std::string::npos ? std::string() : path.substr(0, separator + 1);
+}
+
+// The module's type library, from the module file or else from the ".tlb" beside it; `loaded`
+// names the file it came from.
+HRESULT LoadModuleTypeLib(HINSTANCE instance, InterfaceOwner<ITypeLib>& library,
+                          std::string& loaded) {
+    std::string path;
+    HRESULT hr = ModuleFileName(instance, path);
+    if (FAILED(hr)) {
+        return hr;
+    }
+    ITypeLib* raw = nullptr;
+    hr = LoadTypeLib(WideFromAnsi(path).c_str(), &raw);
+    if (FAILED(hr)) {
+        path = TypeLibFileBeside(path);
+        hr = LoadTypeLib(WideFromAnsi(path).c_str(), &raw);
+        if (FAILED(hr)) {
+            return hr;
+        }
+    }
+    library.reset(raw);
+    loaded = path;
+    return S_OK;
+}
+
+using UnRegisterTypeLibFunction = HRESULT(WINAPI*)(REFGUID, WORD, WORD, LCID, SYSKIND);
+
+// Frees a library loaded for one call.
+struct FreeModule {
+    void operator()(HMODULE module) const { FreeLibrary(module); }
+};
+
+}  // namespace
+
+HRESULT CComModule::UpdateRegistryFromResource(UINT nResID, BOOL bRegister) {
+    IRegistrar* raw = nullptr;
+    HRESULT hr = CoCreateInstance(CLSID_Registrar, nullptr, CLSCTX_INPROC_SERVER, IID_IRegistrar,
+                                  reinterpret_cast<void**>(&raw));
+    if (FAILED(hr)) {
+        return hr;
+    }
+    const InterfaceOwner<IRegistrar> registrar(raw);
+
+    std::string path;
+    hr = ModuleFileName(m_hInst, path);
+    if (FAILED(hr)) {
+        return hr;
+    }
+    const std::wstring shortPath = WideFromAnsi(ShortPathOf(path));
+    hr = registrar->AddReplacement(L"Module", WithQuotesDoubled(shortPath).c_str());
+    if (FAILED(hr)) {
+        return hr;
+    }
+    return bRegister ? registrar->ResourceRegister(shortPath.c_str(), nResID, L"REGISTRY")
+                     : registrar->ResourceUnregister(shortPath.c_str(), nResID, L"REGISTRY");
+}
+
+HRESULT CComModule::RegisterTypeLib() {
+    InterfaceOwner<ITypeLib> library;
+    std::string path;
+    const HRESULT hr = LoadModuleTypeLib(m_hInst, library, path);
+    if (FAILED(hr)) {
+        return hr;
+    }
+    std::wstring widePath = WideFromAnsi(path);
+    std::wstring helpFolder = WideFromAnsi(FolderOf(path));
+    return ::RegisterTypeLib(library.get(), widePath.data(),
+                             helpFolder.empty() ? nullptr : helpFolder.data());
+}
+
+HRESULT CComModule::UnRegisterTypeLib() {
+    InterfaceOwner<ITypeLib> library;
+    std::string path;
+    HRESULT hr = LoadModuleTypeLib(m_hInst, library, path);
+    if (FAILED(hr)) {
+        return hr;
+    }
+    TLIBATTR* attributes = nullptr;
+    hr = library->GetLibAttr(&attributes);
+    if (FAILED(hr)) {
+        return hr;
+    }
+    // Looked up at run time: where oleaut32 lacks it, the library simply stays registered.
+    const std::unique_ptr<std::remove_pointer_t<HMODULE>, FreeModule> oleaut(
+        LoadLibraryA("oleaut32.dll"));
+    hr = HRESULT_FROM_WIN32(ERROR_PROC_NOT_FOUND);
+    if (oleaut != nullptr) {
+        const FARPROC found = GetProcAddress(oleaut.get(), "UnRegisterTypeLib");
+        if (found != nullptr) {
+            // Through void(*)(), which GCC accepts as a generic function pointer type.
+            const auto unregister =
+                reinterpret_cast<UnRegisterTypeLibFunction>(reinterpret_cast<void (*)()>(found));
+            hr = unregister(attributes->guid, attributes->wMajorVerNum, attributes->wMinorVerNum,
+                            attributes->lcid, attributes->syskind);
+        }
+    }
+    library->ReleaseTLibAttr(attributes);
+    return hr;
+}
+
+}  // namespace tavrel::atl
