@@ -20,24 +20,24 @@ std::string ErrorText(DeviceResult code) {
     return text;
 }
 
-DeviceResult ToSampleSpec(const WaveFormat& format, pa_sample_spec& spec) {
+DeviceResult ToSampleSpec(const WaveFormat& format, pa_sample_spec& sampleFormat) {
     if (format.wFormatTag != kFormatPcm)
         return ToResult(PA_ERR_NOTSUPPORTED);
     switch (format.wBitsPerSample) {
         case 8:
-            spec.format = PA_SAMPLE_U8;
+            sampleFormat.format = PA_SAMPLE_U8;
             break;
         case 16:
-            spec.format = PA_SAMPLE_S16LE;
+            sampleFormat.format = PA_SAMPLE_S16LE;
             break;
         default:
             return ToResult(PA_ERR_NOTSUPPORTED);
     }
     if (format.nChannels == 0 || format.nChannels > PA_CHANNELS_MAX)
         return ToResult(PA_ERR_NOTSUPPORTED);
-    spec.channels = static_cast<std::uint8_t>(format.nChannels);
-    spec.rate = format.nSamplesPerSec;
-    if (pa_sample_spec_valid(&spec) == 0)
+    sampleFormat.channels = static_cast<std::uint8_t>(format.nChannels);
+    sampleFormat.rate = format.nSamplesPerSec;
+    if (pa_sample_spec_valid(&sampleFormat) == 0)
         return ToResult(PA_ERR_NOTSUPPORTED);
     return kDeviceOk;
 }

@@ -25,9 +25,9 @@ inline constexpr pa_usec_t kOperationTimeout = 3 * PA_USEC_PER_SEC;
 inline constexpr pa_usec_t kCaptureFragment = 20 * PA_USEC_PER_MSEC;
 inline constexpr pa_usec_t kPlaybackTarget = 50 * PA_USEC_PER_MSEC;
 
-// Maps the engine's format to a libpulse sample spec: PCM, 8-bit unsigned or 16-bit signed
+// Maps the engine's format to libpulse's sample format: PCM, 8-bit unsigned or 16-bit signed
 // little-endian. Returns 0 or PA_ERR_NOTSUPPORTED.
-DeviceResult ToSampleSpec(const WaveFormat& format, pa_sample_spec& spec);
+DeviceResult ToSampleSpec(const WaveFormat& format, pa_sample_spec& sampleFormat);
 
 class Connection final {
   public:

@@ -13,10 +13,10 @@ PulseOutput::~PulseOutput() {
 DeviceResult PulseOutput::Open(const WaveFormat& format) {
     if (m_connection.IsConnected())
         return ToResult(PA_ERR_BADSTATE);
-    pa_sample_spec spec{};
-    if (const DeviceResult result = ToSampleSpec(format, spec); result != kDeviceOk)
+    pa_sample_spec sampleFormat{};
+    if (const DeviceResult result = ToSampleSpec(format, sampleFormat); result != kDeviceOk)
         return result;
-    m_spec = spec;
+    m_spec = sampleFormat;
     if (const DeviceResult result = m_connection.Connect("Tavrel"); result != kDeviceOk)
         return result;
     DeviceResult result = kDeviceOk;
