@@ -169,6 +169,191 @@ TEST(ScriptErrors, UnhandledErrorsNameTheLineAndWhat) {
     }
 }
 
+TEST(ScriptProcedures, CallsResultsParametersAndExits) {
+    const Outcome outcome = RunScript(
+        "Option Explicit\n"
+        "Dim total, n\n"
+        "total = 0\n"
+        "Add 2 ' defined further down\n"
+        "Add(3)\n"
+        "Call Add(4)\n"
+        "WScript.Echo total, Twice(5), Twice(Twice(1)) + 1, Answer, Answer()\n"
+        "WScript.Echo Factorial(10), Early(True), Early(False), IsEmpty(Nothing_Set())\n"
+        "n = 1\n"
+        "Bump n : WScript.Echo n\n"
+        "Bump (n) : WScript.Echo n\n"
+        "Copy n : WScript.Echo n\n"
+        "Bump total : WScript.Echo total\n"
+        "Public Sub Add(amount)\n"
+        "    Dim local ' a new one each call\n"
+        "    local = amount\n"
+        "    total = total + local\n"
+        "End Sub\n"
+        "Function Twice(x) : Twice = x * 2 : End Function\n"
+        "Private Function Answer\n"
+        "    Answer = 42\n"
+        "End Function\n"
+        "Function Factorial(k)\n"
+        "    If k <= 1 Then Factorial = 1 Else Factorial = k * Factorial(k - 1)\n"
+        "End Function\n"
+        "Function Early(leave)\n"
+        "    Early = \"early\"\n"
+        "    Do\n"
+        "        If leave Then Exit Function\n"
+        "        Exit Do\n"
+        "    Loop\n"
+        "    Early = \"late\"\n"
+        "End Function\n"
+        "Function Nothing_Set()\n"
+        "End Function\n"
+        "Sub Bump(v) : v = v + 1 : End Sub ' by reference\n"
+        "Sub Copy(ByVal v)\n"
+        "    v = v + 10\n"
+        "    Exit Sub\n"
+        "    WScript.Echo \"not reached\"\n"
+        "End Sub\n");
+    EXPECT_EQ(outcome.out, "9 10 5 42 42\n3628800 early late -1\n2\n2\n2\n10\n") << outcome.err;
+    EXPECT_EQ(outcome.code, 0);
+}
+
+TEST(ScriptProcedures, VariablesAreLocalToTheirProcedure) {
+    const struct {
+        const char* script;
+        const char* printed;  // or the report of the error, with exit code 1
+    } cases[] = {
+        {"Sub S\nDim z : z = 1\nEnd Sub\nS\nWScript.Echo IsEmpty(z)\n", "-1\n"},
+        {"Sub S\ny = 5\nEnd Sub\nS\nWScript.Echo IsEmpty(y)\n", "-1\n"},
+        {"g = 1\nSub S\ng = 2\nEnd Sub\nS\nWScript.Echo g\n", "2\n"},
+        {"g = 1\nSub S\nDim g : g = 2\nEnd Sub\nS\nWScript.Echo g\n", "1\n"},
+        {"Sub S(a)\nDim a\nEnd Sub\nS 1\n", "(2, 1): runtime error 1041: Name redefined: 'a'"},
+        {"Option Explicit\nSub S\nDim z\nEnd Sub\nS\nWScript.Echo z\n",
+         "(6, 1): runtime error 500: Variable is undefined: 'z'"},
+        {"Dim S\nSub S\nEnd Sub\n", "(1, 1): runtime error 1041: Name redefined: 'S'"},
+        {"S = 1\nSub S\nEnd Sub\n", "runtime error 501: Illegal assignment: 'S'"},
+    };
+    for (const auto& entry : cases) {
+        const Outcome outcome = RunScript(entry.script);
+        if (outcome.code == 0) {
+            EXPECT_EQ(outcome.out, entry.printed) << entry.script;
+        } else {
+            EXPECT_NE(outcome.err.find(entry.printed), std::string::npos)
+                << entry.script << outcome.err;
+        }
+    }
+}
+
+TEST(ScriptProcedures, CallErrorsNameTheProcedure) {
+    const struct {
+        const char* script;
+        const char* report;
+    } cases[] = {
+        {"Wait 1\n", "test.vbs(1, 1): runtime error 13: Type mismatch: 'Wait'"},
+        {"x = Twice(1)\n", "runtime error 13: Type mismatch: 'Twice'"},
+        {"Sub S(a)\nEnd Sub\nS\n",
+         "test.vbs(3, 1): runtime error 450: Wrong number of arguments "
+         "or invalid property assignment: 'S'"},
+        {"Sub S(a)\nEnd Sub\nCall S(1, 2)\n", "runtime error 450"},
+        {"Function F\nEnd Function\nx = F(1)\n", "runtime error 450"},
+        {"Sub S\nEnd Sub\nx = S\n", "runtime error 13: Type mismatch: 'S'"},
+        {"x = Timer(1)\n", "runtime error 450"},
+        // The line of the statement that failed inside the procedure.
+        {"Inner\nSub Inner\n  x = 1\n  y = 1 / 0\nEnd Sub\n",
+         "test.vbs(4, 3): runtime error 11: Division by zero"},
+    };
+    for (const auto& entry : cases) {
+        const Outcome outcome = RunScript(entry.script);
+        EXPECT_EQ(outcome.code, 1) << entry.script;
+        EXPECT_NE(outcome.err.find(entry.report), std::string::npos) << entry.script << outcome.err;
+    }
+}
+
+TEST(ScriptProcedures, EachProcedureHasItsOwnErrorHandling) {
+    const Outcome outcome = RunScript(
+        "On Error Resume Next\n"
+        "Unguarded\n"
+        "WScript.Echo \"caller goes on\", Err.Number\n"
+        "Guarded\n"
+        "WScript.Echo \"after guarded\", Err.Number\n"
+        "Outer\n"
+        "WScript.Echo \"after outer\", Err.Number\n"
+        "On Error GoTo 0\n"
+        "Guarded\n"
+        "WScript.Echo \"own handler\"\n"
+        "Unguarded\n"
+        "WScript.Echo \"not reached\"\n"
+        "Sub Unguarded\n"
+        "    Err.Raise 5\n"
+        "    WScript.Echo \"rest of Unguarded skipped\"\n"
+        "End Sub\n"
+        "Sub Guarded\n"
+        "    On Error Resume Next\n"
+        "    x = 1 / 0\n"
+        "    WScript.Echo \"guarded goes on\", Err.Number\n"
+        "End Sub\n"
+        "Sub Outer\n"
+        "    On Error Resume Next\n"
+        "    Unguarded\n"
+        "    WScript.Echo \"outer caught\", Err.Number\n"
+        "    Err.Clear\n"
+        "    Middle\n"
+        "    WScript.Echo \"outer caught again\", Err.Number\n"
+        "End Sub\n"
+        "Sub Middle\n"
+        "    Unguarded ' passes through Middle, which has no handler\n"
+        "    WScript.Echo \"rest of Middle skipped\"\n"
+        "End Sub\n");
+    EXPECT_EQ(outcome.out,
+              "caller goes on 5\nguarded goes on 11\nafter guarded 11\nouter caught 5\n"
+              "outer caught again 5\nafter outer 5\nguarded goes on 11\nown handler\n");
+    EXPECT_EQ(outcome.code, 1);
+    EXPECT_NE(outcome.err.find("test.vbs(14, 5): runtime error 5"), std::string::npos)
+        << outcome.err;
+}
+
+TEST(ScriptProcedures, RunawayRecursionIsOutOfStackSpaceNotACrash) {
+    const Outcome outcome = RunScript(
+        "x = Deeper(1)\nFunction Deeper(n)\n  Deeper = Deeper(n + 1) + 1\nEnd Function\n");
+    EXPECT_EQ(outcome.code, 1);
+    EXPECT_NE(outcome.err.find("(3, 3): runtime error 28: Out of stack space: 'Deeper'"),
+              std::string::npos)
+        << outcome.err;
+    // Caught where a handler is, with every frame released on the way.
+    const Outcome caught = RunScript(
+        "Dim depth\nOn Error Resume Next\nDown 1\nWScript.Echo Err.Number, depth > 100\n"
+        "Sub Down(n)\n  depth = n\n  Down n + 1\nEnd Sub\n");
+    EXPECT_EQ(caught.out, "28 -1\n") << caught.err;
+}
+
+TEST(ScriptLoops, DoLoopsAndExits) {
+    const struct {
+        const char* script;
+        const char* printed;
+    } cases[] = {
+        {"i = 0\nDo While i < 3\n  i = i + 1\nLoop\nWScript.Echo i\n", "3"},
+        {"i = 0\nDo Until i = 4 : i = i + 1 : Loop\nWScript.Echo i\n", "4"},
+        {"i = 5\nDo While i < 3\n  i = i + 1\nLoop\nWScript.Echo i\n", "5"},
+        {"i = 10\nDo\n  i = i + 1\nLoop While i < 3\nWScript.Echo i\n", "11"},
+        {"i = 10\nDo\n  i = i + 1\nLoop Until i > 12\nWScript.Echo i\n", "13"},
+        {"Do While Null\n  x = 1\nLoop\nWScript.Echo IsEmpty(x)\n", "-1"},
+        {"Do\n  i = i + 1\n  If i = 7 Then Exit Do\nLoop\nWScript.Echo i\n", "7"},
+        {"Do While j < 2\n  j = j + 1\n  Do\n    k = k + 1\n    Exit Do\n  Loop\nLoop\n"
+         "WScript.Echo j, k\n",
+         "2 2"},
+        {"For i = 1 To 10\n  If i = 3 Then Exit For\nNext\nWScript.Echo i\n", "3"},
+        {"Do\n  For i = 1 To 5\n    If i = 2 Then Exit Do\n  Next\n  x = 1\nLoop\n"
+         "WScript.Echo i, IsEmpty(x)\n",
+         "2 -1"},
+        {"t = Timer\nWScript.Echo t >= 0 And t < 86400, Timer() >= t\n", "-1 -1"},
+    };
+    for (const auto& entry : cases) {
+        const Outcome outcome = RunScript(entry.script);
+        EXPECT_EQ(outcome.out, std::string(entry.printed) + "\n") << entry.script << outcome.err;
+        EXPECT_EQ(outcome.code, 0) << entry.script;
+    }
+    const Outcome mismatch = RunScript("Do Until \"x\"\nLoop\n");
+    EXPECT_NE(mismatch.err.find("(1, 1): runtime error 13"), std::string::npos) << mismatch.err;
+}
+
 TEST(ScriptSyntax, ErrorsNameTheLineAndVBScriptsNumber) {
     const struct {
         const char* script;
@@ -177,23 +362,40 @@ TEST(ScriptSyntax, ErrorsNameTheLineAndVBScriptsNumber) {
         {"WScript.Echo \"unterminated\n", "1:1033"},
         {"rec.PlayRecord(1, 2)\n", "1:1044"},
         {"Call\n", "1:1010"},
-        {"If x Then\nWScript.Echo 1\n", "3:1012"},
-        {"If x\nEnd If\n", "1:1050"},
-        {"For i = 1 To 2\n", "2:1019"},
+        {"If x Then\nWScript.Echo 1\n", "3:1014"},
+        {"If x\nEnd If\n", "1:1017"},
+        {"If x Then\nEnd Sub\n", "2:1012"},
+        {"For i = 1 To 2\n", "2:1020"},
         {"For i = 1\nNext\n", "1:1013"},
-        {"x = 1 +\n", "1:1015"},
+        {"x = 1 +\n", "1:1023"},
         {"x = (1\n", "1:1006"},
         {"Dim\n", "1:1010"},
         {"Dim a(3)\n", "1:1025"},
         {"Set = 5\n", "1:1010"},
         {"a.b.\n", "1:1010"},
         {"End If\n", "1:1002"},
-        {"Sub Foo\nEnd Sub\n", "1:1002"},
+        {"Do\nx = 1\n", "3:1019"},
+        {"Loop\n", "1:1038"},
+        {"Do While a\nLoop Until b\n", "2:1025"},
+        {"Exit Do\n", "1:1039"},
+        {"For i = 1 To 2\nExit Do\nNext\n", "2:1039"},
+        {"Sub S\nExit Function\nEnd Sub\n", "2:1039"},
+        {"Do\nExit Sub\nLoop\n", "2:1039"},
+        {"Sub S\n", "2:1014"},
+        {"Sub S\nEnd Function\n", "2:1016"},
+        {"Function F(a\nEnd Function\n", "1:1006"},
+        {"Function F\nEnd Sub\n", "2:1015"},
+        {"Sub S(a, A)\nEnd Sub\n", "1:1041"},
+        {"Function F(f)\nEnd Function\n", "1:1041"},
+        {"Sub S\nEnd Sub\nFunction s\nEnd Function\n", "3:1041"},
+        {"If True Then\nSub S\nEnd Sub\nEnd If\n", "2:1002"},
+        {"Sub S\nSub T\nEnd Sub\nEnd Sub\n", "2:1002"},
+        {"Sub End\nEnd Sub\n", "1:1010"},
         {"x = 1 y\n", "1:1025"},
         {"x = 12abc\n", "1:1025"},
         {"WScript.Echo 1\nOption Explicit\n", "2:1002"},
         {"On Error GoTo Handler\n", "1:1002"},
-        {"x = f(1,,2)\n", "1:1015"},
+        {"x = f(1,,2)\n", "1:1023"},
         {"x = #2024-01-01#\n", "1:1032"},
         {"x = &H\n", "1:1002"},
     };

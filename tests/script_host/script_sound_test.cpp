@@ -1,7 +1,7 @@
 // The whole Linux stack driven by a script: the script host finds the module through the
 // registry file, the component records the private sound server's tone, plays it back and saves
 // it as MP3 through the terminal Save dialog, which this test answers on a pseudo-terminal. The
-// file must decode to the tone.
+// file must decode to the tone. The README's example must be heard on the server's sink.
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -96,6 +97,40 @@ TEST(ScriptSound, TheDemoScriptRecordsPlaysAndSavesTheServersTone) {
     EXPECT_NEAR(static_cast<double>(ZeroCrossings(steady)) / 2.0 / seconds, kToneHz,
                 kToneHz * 0.05);
     EXPECT_GT(Rms(steady), 3000.0);
+}
+
+// For a command line of /bin/sh.
+std::string Quoted(const std::string& text) {
+    std::string quoted = "'";
+    for (const char c : text) {
+        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    }
+    return quoted + "'";
+}
+
+// The README's example, unchanged: two seconds of the tone recorded, then played back and heard
+// on the sink's monitor as one stretch of about two seconds (listen_test.sh), and its line.
+TEST(ScriptSound, TheReadmeExampleRecordsAndPlaysBackWhatItHeard) {
+    PrivateRegistry registry;
+    std::string error;
+    auto module = ServerModule::Load(BuiltModulePath(), error);
+    ASSERT_NE(module, nullptr) << error;
+    ASSERT_EQ(module->RegisterServer(), S_OK);
+
+    const std::string command = "PULSE_SOURCE=tonemic " + Quoted(TAVREL_LISTEN_TEST) + " 2.0 " +
+                                Quoted(TAVREL_SCRIPT_HOST) + " //nologo " +
+                                Quoted(TAVREL_README_EXAMPLE) + " 2>&1";
+    FILE* pipe = popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string output;
+    char buffer[512];
+    while (const std::size_t count = std::fread(buffer, 1, sizeof buffer, pipe)) {
+        output.append(buffer, count);
+    }
+    const int status = pclose(pipe);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << output;
+    EXPECT_NE(output.find("recorded and played back \"greeting\"\nheard: "), std::string::npos)
+        << output;
 }
 
 }  // namespace

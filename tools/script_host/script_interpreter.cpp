@@ -5,7 +5,10 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <ctime>
 #include <thread>
+
+#include <pthread.h>
 
 #include "hresult_text.h"
 #include "text_conversion.h"
@@ -61,11 +64,53 @@ Value FromNumber(const Number& number) {
     return number.integer ? Value::Integer(number.whole) : Value::Double(number.real);
 }
 
+// Timer: seconds since local midnight, to hundredths.
+double SecondsSinceMidnight() {
+    const auto now = std::chrono::system_clock::now();
+    const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
+    std::tm local{};
+    localtime_r(&seconds, &local);
+    const auto milliseconds =
+        std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() %
+        1000;
+    const long long hundredths =
+        ((local.tm_hour * 60LL + local.tm_min) * 60 + local.tm_sec) * 100 + milliseconds / 10;
+    return static_cast<double>(hundredths) / 100.0;
+}
+
+// How much of the calling thread's stack procedure calls may use: half of it, so that the
+// deepest call still has room for its expressions and for the objects it calls.
+std::size_t StackBudget() {
+    constexpr std::size_t kFallback = 1u << 20;
+    pthread_attr_t attributes;
+    if (pthread_getattr_np(pthread_self(), &attributes) != 0) {
+        return kFallback;
+    }
+    void* address = nullptr;
+    std::size_t size = 0;
+    const bool known = pthread_attr_getstack(&attributes, &address, &size) == 0 && size > 0;
+    pthread_attr_destroy(&attributes);
+    return known ? std::min<std::size_t>(size / 2, std::size_t{64} << 20) : kFallback;
+}
+
+// Procedure calls deeper than this are refused whatever the stack allows.
+constexpr std::size_t kMaxCallDepth = 10000;
+
 }  // namespace
 
 Interpreter::Interpreter(HostContext context) : m_context(std::move(context)) {}
 
 int Interpreter::Run(const Block& script) {
+    m_frames.clear();
+    m_frames.push_back(std::make_unique<Frame>());
+    m_procedures.clear();
+    for (const StatementPtr& statement : script) {
+        if (statement->kind == Statement::Kind::Procedure) {
+            m_procedures[Lower(statement->variable)] = statement.get();  // usable from anywhere
+        }
+    }
+    m_stackBase = static_cast<const char*>(__builtin_frame_address(0));
+    m_stackBudget = StackBudget();
     int code = 0;
     try {
         ExecuteBlock(script);
@@ -76,20 +121,24 @@ int Interpreter::Run(const Block& script) {
         code = 1;
     }
     // Objects go before their modules may be unloaded.
-    m_variables.clear();
+    m_frames.clear();
     return code;
 }
 
-void Interpreter::ExecuteBlock(const Block& block) {
+Interpreter::Flow Interpreter::ExecuteBlock(const Block& block) {
     for (const StatementPtr& statement : block) {
-        ExecuteGuarded(*statement);
+        const Flow flow = ExecuteGuarded(*statement);
+        if (flow != Flow::Normal) {
+            return flow;
+        }
     }
+    return Flow::Normal;
 }
 
-void Interpreter::ExecuteGuarded(const Statement& statement) {
+Interpreter::Flow Interpreter::ExecuteGuarded(const Statement& statement) {
     try {
         try {
-            Execute(statement);
+            return Execute(statement);
         } catch (const std::bad_alloc&) {
             throw HostError(7);
         }
@@ -97,55 +146,142 @@ void Interpreter::ExecuteGuarded(const Statement& statement) {
         if (error.position.line == 0) {
             error.position = statement.position;
         }
-        if (!m_resumeNext) {
+        // The frames of the procedures the error left are gone: this is the handler that
+        // applies where the statement runs.
+        if (!CurrentFrame().resumeNext) {
             throw;
         }
         m_err = error;  // and go on with the next statement
+        return Flow::Normal;
     }
 }
 
-void Interpreter::Execute(const Statement& statement) {
+Interpreter::Flow Interpreter::Execute(const Statement& statement) {
     switch (statement.kind) {
         case Statement::Kind::OptionExplicit:
             m_explicit = true;
-            return;
+            return Flow::Normal;
+        case Statement::Kind::Procedure:  // defined before the script runs
+            return Flow::Normal;
         case Statement::Kind::Dim:
             for (const std::string& name : statement.names) {
-                if (!m_variables.emplace(Lower(name), Variable{}).second) {
+                if (m_frames.size() == 1 && FindProcedure(name) != nullptr) {
+                    throw HostError(1041, name);
+                }
+                if (!CurrentFrame().variables.emplace(Lower(name), Variable{}).second) {
                     throw HostError(1041, name);
                 }
             }
-            return;
+            return Flow::Normal;
         case Statement::Kind::OnErrorResumeNext:
-            m_resumeNext = true;
+            CurrentFrame().resumeNext = true;
             m_err = RuntimeError{};
-            return;
+            return Flow::Normal;
         case Statement::Kind::OnErrorGoto0:
-            m_resumeNext = false;
-            return;
+            CurrentFrame().resumeNext = false;
+            return Flow::Normal;
         case Statement::Kind::Assign:
             Assign(statement);
-            return;
+            return Flow::Normal;
         case Statement::Kind::For:
-            RunFor(statement);
-            return;
+            return RunFor(statement);
+        case Statement::Kind::Do:
+            return RunDo(statement);
+        case Statement::Kind::Exit:
+            if (statement.exitFrom == "do") {
+                return Flow::ExitDo;
+            }
+            return statement.exitFrom == "for" ? Flow::ExitFor : Flow::ExitProcedure;
         case Statement::Kind::If:
             for (std::size_t i = 0; i < statement.conditions.size(); ++i) {
                 if (Truth(Evaluate(*statement.conditions[i]), Describe(*statement.conditions[i]))) {
-                    ExecuteBlock(statement.branches[i]);
-                    return;
+                    return ExecuteBlock(statement.branches[i]);
                 }
             }
-            ExecuteBlock(statement.elseBlock);
-            return;
+            return ExecuteBlock(statement.elseBlock);
         case Statement::Kind::Call:
             if (statement.target->kind == Expression::Kind::Member) {
                 EvaluateMember(*statement.target, true, statement.arguments);
-                return;
+                return Flow::Normal;
             }
-            // A bare name: there are no Subs of the script's own to call.
-            throw HostError(13, statement.target->text);
+            if (const Statement* procedure = FindProcedure(statement.target->text)) {
+                CallProcedure(*procedure, statement.arguments);
+                return Flow::Normal;
+            }
+            throw HostError(13, statement.target->text);  // as VBScript reports an unknown Sub
     }
+    return Flow::Normal;
+}
+
+Interpreter::Flow Interpreter::RunDo(const Statement& statement) {
+    while (true) {
+        if (!statement.testAtEnd && !DoContinues(statement)) {
+            return Flow::Normal;
+        }
+        const Flow flow = ExecuteBlock(statement.body);
+        if (flow == Flow::ExitDo) {
+            return Flow::Normal;
+        }
+        if (flow != Flow::Normal) {
+            return flow;
+        }
+        if (statement.testAtEnd && !DoContinues(statement)) {
+            return Flow::Normal;
+        }
+    }
+}
+
+bool Interpreter::DoContinues(const Statement& statement) {
+    if (statement.conditions.empty()) {
+        return true;
+    }
+    const Expression& condition = *statement.conditions.front();
+    return Truth(Evaluate(condition), Describe(condition)) != statement.untilCondition;
+}
+
+Value Interpreter::CallProcedure(const Statement& procedure,
+                                 const std::vector<ExpressionPtr>& arguments) {
+    const std::string& name = procedure.variable;
+    if (arguments.size() != procedure.names.size()) {
+        throw HostError(450, name);
+    }
+    // Arguments are evaluated where the call is; a variable is passed by reference unless the
+    // parameter is ByVal (an expression, also a variable in parentheses, is passed by value).
+    auto frame = std::make_unique<Frame>();
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        const Expression& argument = *arguments[i];
+        Variable parameter;
+        Variable* passed = nullptr;
+        if (!procedure.byValue[i] && argument.kind == Expression::Kind::Name &&
+            !argument.hasArguments) {
+            passed = FindVariable(argument.text);
+        }
+        if (passed != nullptr) {
+            parameter.alias = passed;
+        } else {
+            parameter.value = Evaluate(argument);
+        }
+        frame->variables[Lower(procedure.names[i])] = std::move(parameter);
+    }
+    if (procedure.isFunction) {
+        frame->variables[Lower(name)] = Variable{};  // the result
+    }
+    // The stack grows down on every platform this host runs on.
+    const char* here = static_cast<const char*>(__builtin_frame_address(0));
+    const auto used = static_cast<std::size_t>(m_stackBase > here ? m_stackBase - here : 0);
+    if (used > m_stackBudget || m_frames.size() >= kMaxCallDepth) {
+        throw HostError(28, name);
+    }
+    m_frames.push_back(std::move(frame));
+    struct Leave {
+        std::vector<std::unique_ptr<Frame>>& frames;
+        ~Leave() { frames.pop_back(); }  // releasing the procedure's objects
+    } leave{m_frames};
+    ExecuteBlock(procedure.body);
+    if (!procedure.isFunction) {
+        return Value();
+    }
+    return std::move(CurrentFrame().variables[Lower(name)].value);
 }
 
 bool Interpreter::Truth(const Value& value, const std::string& detail) {
@@ -199,17 +335,10 @@ void Interpreter::Assign(const Statement& statement) {
     if (IsBuiltinObject(target.text) && FindVariable(target.text) == nullptr) {
         throw HostError(501, target.text);
     }
-    Variable* variable = FindVariable(target.text);
-    if (variable == nullptr) {
-        if (m_explicit) {
-            throw HostError(500, target.text);
-        }
-        variable = &m_variables[Lower(target.text)];
-    }
-    variable->value = std::move(value);
+    AssignedVariable(target.text).value = std::move(value);
 }
 
-void Interpreter::RunFor(const Statement& statement) {
+Interpreter::Flow Interpreter::RunFor(const Statement& statement) {
     const auto numberOf = [&](const Expression& expression) {
         const Value value = Evaluate(expression);
         std::string text;
@@ -226,23 +355,23 @@ void Interpreter::RunFor(const Statement& statement) {
     if (statement.step != nullptr) {
         step = numberOf(*statement.step);
     }
-    Variable* variable = FindVariable(statement.variable);
-    if (variable == nullptr) {
-        if (m_explicit) {
-            throw HostError(500, statement.variable);
-        }
-        variable = &m_variables[Lower(statement.variable)];
-    }
+    Variable* variable = &AssignedVariable(statement.variable);
     const bool integral = from.integer && to.integer && step.integer;
     Number current = from;
     while (true) {
         const double now = current.AsDouble();
         const double limit = to.AsDouble();
         if ((step.AsDouble() >= 0 && now > limit) || (step.AsDouble() < 0 && now < limit)) {
-            return;
+            return Flow::Normal;
         }
         variable->value = FromNumber(current);
-        ExecuteBlock(statement.body);
+        const Flow flow = ExecuteBlock(statement.body);
+        if (flow == Flow::ExitFor) {
+            return Flow::Normal;
+        }
+        if (flow != Flow::Normal) {
+            return flow;
+        }
         // The loop variable may have been changed by the body.
         std::string text;
         if (!TextOf(variable->value, false, text) || !ParseNumber(text, current)) {
@@ -258,8 +387,33 @@ void Interpreter::RunFor(const Statement& statement) {
 }
 
 Interpreter::Variable* Interpreter::FindVariable(const std::string& name) {
-    const auto found = m_variables.find(Lower(name));
-    return found == m_variables.end() ? nullptr : &found->second;
+    const std::string key = Lower(name);
+    // A procedure's own variables, then the script's.
+    for (Frame* frame : {m_frames.back().get(), m_frames.front().get()}) {
+        const auto found = frame->variables.find(key);
+        if (found != frame->variables.end()) {
+            return found->second.alias != nullptr ? found->second.alias : &found->second;
+        }
+    }
+    return nullptr;
+}
+
+Interpreter::Variable& Interpreter::AssignedVariable(const std::string& name) {
+    if (Variable* variable = FindVariable(name)) {
+        return *variable;
+    }
+    if (m_explicit) {
+        throw HostError(500, name);
+    }
+    if (FindProcedure(name) != nullptr) {
+        throw HostError(501, name);
+    }
+    return CurrentFrame().variables[Lower(name)];  // a procedure's undeclared variable is local
+}
+
+const Statement* Interpreter::FindProcedure(const std::string& name) const {
+    const auto found = m_procedures.find(Lower(name));
+    return found == m_procedures.end() ? nullptr : found->second;
 }
 
 bool Interpreter::IsBuiltinObject(const std::string& name) {
@@ -315,13 +469,28 @@ Value Interpreter::Evaluate(const Expression& expression) {
 }
 
 Value Interpreter::EvaluateName(const Expression& expression) {
-    if (Variable* variable = FindVariable(expression.text)) {
+    const Statement* procedure = FindProcedure(expression.text);
+    // Inside a function its name is the result; with arguments, it is a call.
+    if (Variable* variable = FindVariable(expression.text);
+        variable != nullptr && !(expression.hasArguments && procedure != nullptr)) {
         if (expression.hasArguments) {
             throw HostError(13, expression.text);  // no arrays
         }
         return variable->value;
     }
+    if (procedure != nullptr) {
+        if (!procedure->isFunction) {
+            throw HostError(13, expression.text);  // a Sub has no value
+        }
+        return CallProcedure(*procedure, expression.arguments);
+    }
     const std::string name = Lower(expression.text);
+    if (name == "timer") {
+        if (!expression.arguments.empty()) {
+            throw HostError(450, expression.text);
+        }
+        return Value::Double(SecondsSinceMidnight());
+    }
     if (name == "err") {
         return Value::Integer(m_err.number);  // Err's default property is Number
     }

@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -38,18 +39,30 @@ class Interpreter {
   private:
     struct Variable {
         Value value;
+        Variable* alias = nullptr;  // a parameter passed by reference: the caller's variable
     };
+    // The variables of the script (the first frame) or of a running procedure, and the error
+    // handling that applies there.
+    struct Frame {
+        std::map<std::string, Variable> variables;  // by lower-case name
+        bool resumeNext = false;
+    };
+    // How a statement ends: normally, or by an Exit that the enclosing construct takes.
+    enum class Flow { Normal, ExitDo, ExitFor, ExitProcedure };
     // An argument as it is passed on: a variable by reference, anything else by value.
     struct Arguments {
         std::vector<Value> values;
         std::vector<VARIANT*> passed;  // in call order
     };
 
-    void ExecuteBlock(const Block& block);
-    void ExecuteGuarded(const Statement& statement);
-    void Execute(const Statement& statement);
+    Flow ExecuteBlock(const Block& block);
+    Flow ExecuteGuarded(const Statement& statement);
+    Flow Execute(const Statement& statement);
     void Assign(const Statement& statement);
-    void RunFor(const Statement& statement);
+    Flow RunFor(const Statement& statement);
+    Flow RunDo(const Statement& statement);
+    bool DoContinues(const Statement& statement);
+    Value CallProcedure(const Statement& procedure, const std::vector<ExpressionPtr>& arguments);
     bool Truth(const Value& value, const std::string& detail);
 
     Value Evaluate(const Expression& expression);
@@ -69,15 +82,22 @@ class Interpreter {
     Value ErrMember(const Expression& member, const std::vector<ExpressionPtr>& arguments);
 
     Variable* FindVariable(const std::string& name);
+    // The variable an assignment writes: an existing one, or a new one where it is assigned.
+    Variable& AssignedVariable(const std::string& name);
+    const Statement* FindProcedure(const std::string& name) const;
+    Frame& CurrentFrame() { return *m_frames.back(); }
     bool IsBuiltinObject(const std::string& name);
     std::string Describe(const Expression& expression) const;
     void Report(const RuntimeError& error) const;
 
     HostContext m_context;
-    std::map<std::string, Variable> m_variables;  // by lower-case name
+    std::vector<std::unique_ptr<Frame>> m_frames;          // the script's, then each call's
+    std::map<std::string, const Statement*> m_procedures;  // by lower-case name
     bool m_explicit = false;
-    bool m_resumeNext = false;
     RuntimeError m_err;  // the Err object
+    // Procedure calls stop with "Out of stack space" before they use more of the stack than this.
+    const char* m_stackBase = nullptr;
+    std::size_t m_stackBudget = 0;
 };
 
 }  // namespace tavrel::script

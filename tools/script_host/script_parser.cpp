@@ -370,14 +370,20 @@ class Parser {
             SkipSeparators();
             if (Current().kind == TokenKind::End) {
                 if (!ends.empty()) {
-                    Fail(ends.count("next") ? 1019 : 1012,
-                         ends.count("next") ? "Expected 'Next'" : "Expected 'End'");
+                    if (ends.count("next") != 0) {
+                        Fail(1020, "Expected 'Next'");
+                    }
+                    if (ends.count("loop") != 0) {
+                        Fail(1019, "Expected 'Loop'");
+                    }
+                    Fail(1014, "Expected 'End'");
                 }
                 return block;
             }
             if (Current().kind == TokenKind::Identifier && ends.count(Lower(Current().text)) != 0) {
                 return block;
             }
+            m_topLevel = ends.empty();
             block.push_back(ParseStatement());
             EndOfStatement();
         }
@@ -430,6 +436,18 @@ class Parser {
         }
         if (word == "for") {
             return ParseFor();
+        }
+        if (word == "do") {
+            return ParseDo();
+        }
+        if (word == "exit") {
+            return ParseExit();
+        }
+        if (word == "sub" || word == "function" || word == "public" || word == "private") {
+            return ParseProcedure();
+        }
+        if (word == "loop") {
+            Fail(1038, "'loop' without 'do'");
         }
         if (word == "on") {
             StatementPtr onError = NewStatement(Statement::Kind::OnErrorResumeNext);
@@ -510,7 +528,7 @@ class Parser {
         StatementPtr statement = NewStatement(Statement::Kind::If);
         Take();
         statement->conditions.push_back(ParseExpression());
-        ExpectWord("then", 1050, "Expected 'Then'");
+        ExpectWord("then", 1017, "Expected 'Then'");
         if (Current().kind != TokenKind::Newline && Current().kind != TokenKind::End) {
             // One line: statements up to Else or the line end.
             ++m_singleLineIf;
@@ -526,15 +544,15 @@ class Parser {
         while (IsWord("elseif")) {
             Take();
             statement->conditions.push_back(ParseExpression());
-            ExpectWord("then", 1050, "Expected 'Then'");
+            ExpectWord("then", 1017, "Expected 'Then'");
             statement->branches.push_back(ParseBlock({"elseif", "else", "end"}));
         }
         if (IsWord("else")) {
             Take();
             statement->elseBlock = ParseBlock({"end"});
         }
-        ExpectWord("end", 1012, "Expected 'End'");
-        ExpectWord("if", 1014, "Expected 'If'");
+        ExpectWord("end", 1014, "Expected 'End'");
+        ExpectWord("if", 1012, "Expected 'If'");
         return statement;
     }
 
@@ -542,6 +560,7 @@ class Parser {
         Nesting nesting(*this);
         Block block;
         while (true) {
+            m_topLevel = false;
             block.push_back(ParseStatement());
             if (Current().kind != TokenKind::Colon) {
                 EndOfStatement();
@@ -567,11 +586,110 @@ class Parser {
             Take();
             statement->step = ParseExpression();
         }
+        ++m_forDepth;
         statement->body = ParseBlock({"next"});
-        ExpectWord("next", 1019, "Expected 'Next'");
+        --m_forDepth;
+        ExpectWord("next", 1020, "Expected 'Next'");
         if (Current().kind == TokenKind::Identifier &&
             Lower(Current().text) == Lower(statement->variable)) {
             Take();
+        }
+        return statement;
+    }
+
+    // Do [While|Until c] ... Loop, or Do ... Loop [While|Until c].
+    StatementPtr ParseDo() {
+        StatementPtr statement = NewStatement(Statement::Kind::Do);
+        Take();
+        const auto condition = [&] {
+            statement->untilCondition = IsWord("until");
+            Take();
+            statement->conditions.push_back(ParseExpression());
+        };
+        if (IsWord("while") || IsWord("until")) {
+            condition();
+        }
+        EndOfStatement();
+        ++m_doDepth;
+        statement->body = ParseBlock({"loop"});
+        --m_doDepth;
+        ExpectWord("loop", 1019, "Expected 'Loop'");
+        if (IsWord("while") || IsWord("until")) {
+            if (!statement->conditions.empty()) {
+                Fail(1025, "Expected end of statement (a Do loop has one condition)");
+            }
+            statement->testAtEnd = true;
+            condition();
+        }
+        return statement;
+    }
+
+    StatementPtr ParseExit() {
+        StatementPtr statement = NewStatement(Statement::Kind::Exit);
+        Take();
+        const std::string what =
+            Current().kind == TokenKind::Identifier ? Lower(Current().text) : "";
+        const bool valid = (what == "do" && m_doDepth > 0) || (what == "for" && m_forDepth > 0) ||
+                           ((what == "sub" || what == "function") && m_procedure == what);
+        if (!valid) {
+            Fail(1039, "Invalid 'exit' statement");
+        }
+        Take();
+        statement->exitFrom = what;
+        return statement;
+    }
+
+    // [Public|Private] Sub|Function name[(parameters)] ... End Sub|Function, at the top level.
+    StatementPtr ParseProcedure() {
+        StatementPtr statement = NewStatement(Statement::Kind::Procedure);
+        if (!m_topLevel) {
+            Fail(1002, "Syntax error (a Sub or Function is defined outside other statements)");
+        }
+        if (IsWord("public") || IsWord("private")) {
+            Take();
+        }
+        if (!IsWord("sub") && !IsWord("function")) {
+            Fail(1002, "Syntax error (Public and Private only declare a Sub or Function here)");
+        }
+        const std::string kind = Lower(Take().text);
+        statement->isFunction = kind == "function";
+        statement->variable = ExpectIdentifier();
+        std::set<std::string> taken = {Lower(statement->variable)};
+        if (!m_procedures.insert(Lower(statement->variable)).second) {
+            Fail(1041, "Name redefined");
+        }
+        if (IsSymbol("(")) {
+            Take();
+            while (!IsSymbol(")")) {
+                if (!statement->names.empty()) {
+                    ExpectSymbol(",", 1006, "Expected ')'");
+                }
+                bool byValue = false;
+                if (IsWord("byval") || IsWord("byref")) {
+                    byValue = IsWord("byval");
+                    Take();
+                }
+                const std::string parameter = ExpectIdentifier();
+                if (!taken.insert(Lower(parameter)).second) {
+                    Fail(1041, "Name redefined");
+                }
+                if (IsSymbol("(")) {
+                    Fail(1006, "Expected ')' (array parameters are not supported)");
+                }
+                statement->names.push_back(parameter);
+                statement->byValue.push_back(byValue);
+            }
+            Take();
+        }
+        EndOfStatement();
+        m_procedure = kind;
+        statement->body = ParseBlock({"end"});
+        m_procedure.clear();
+        ExpectWord("end", 1014, "Expected 'End'");
+        if (statement->isFunction) {
+            ExpectWord("function", 1015, "Expected 'Function'");
+        } else {
+            ExpectWord("sub", 1016, "Expected 'Sub'");
         }
         return statement;
     }
@@ -583,7 +701,7 @@ class Parser {
         }
         while (true) {
             if (IsSymbol(",") || IsSymbol(")")) {
-                Fail(1015, "Expected expression (arguments cannot be left out)");
+                Fail(1023, "Expected expression (arguments cannot be left out)");
             }
             arguments.push_back(ParseExpression());
             if (IsSymbol(")")) {
@@ -767,7 +885,7 @@ class Parser {
             return node;
         }
         if (token.kind != TokenKind::Identifier) {
-            Fail(1015, "Expected expression");
+            Fail(1023, "Expected expression");
         }
         const std::string word = Lower(token.text);
         static const struct {
@@ -789,7 +907,7 @@ class Parser {
             }
         }
         if (ReservedWords().count(word) != 0) {
-            Fail(1015, "Expected expression");
+            Fail(1023, "Expected expression");
         }
         ExpressionPtr node = NewExpression(Expression::Kind::Name, at);
         node->text = Take().text;
@@ -806,6 +924,11 @@ class Parser {
     int m_depth = 0;
     int m_singleLineIf = 0;
     bool m_subCallArguments = false;
+    bool m_topLevel = false;  // the statement being parsed is in the script's own block
+    int m_doDepth = 0;        // Do loops around it in its procedure
+    int m_forDepth = 0;       // For loops around it in its procedure
+    std::string m_procedure;  // "sub" or "function" while parsing one's body
+    std::set<std::string> m_procedures;
     Block m_script;
 };
 

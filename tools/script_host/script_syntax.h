@@ -3,8 +3,10 @@
 // Statements: Option Explicit; Dim a, b; [Set] x = expression; obj.Member = expression;
 // calls (obj.Method a, b / obj.Method(a) / Call obj.Method(a, b) / WScript.Echo ...);
 // If ... Then ... [ElseIf ...] [Else ...] End If, also on one line; For i = a To b [Step s] ...
-// Next; On Error Resume Next; On Error GoTo 0. Statements end at a line end or ':', a line
-// ending in " _" goes on, and ' or Rem starts a comment.
+// Next; Do [While|Until c] ... Loop [While|Until c]; Exit Do/For/Sub/Function; On Error Resume
+// Next; On Error GoTo 0; [Public|Private] Sub/Function name[([ByVal|ByRef] p, ...)] ... End
+// Sub/Function at the script's top level, wherever in the file. Statements end at a line end or
+// ':', a line ending in " _" goes on, and ' or Rem starts a comment.
 // Expressions: string, integer (also &H hex) and decimal literals, True, False, Empty, Null,
 // Nothing, variables, obj.Member[(arguments)], function calls, unary -, Not, and the operators
 // ^ * / \ Mod + - & = <> < > <= >= And Or Xor.
@@ -62,11 +64,23 @@ using StatementPtr = std::unique_ptr<Statement>;
 using Block = std::vector<StatementPtr>;
 
 struct Statement {
-    enum class Kind { OptionExplicit, Dim, Assign, Call, If, For, OnErrorResumeNext, OnErrorGoto0 };
+    enum class Kind {
+        OptionExplicit,
+        Dim,
+        Assign,
+        Call,
+        If,
+        For,
+        Do,
+        Exit,
+        Procedure,
+        OnErrorResumeNext,
+        OnErrorGoto0
+    };
     Kind kind;
     Position position;
 
-    std::vector<std::string> names;  // Dim
+    std::vector<std::string> names;  // Dim; Procedure: the parameters
     bool isSet = false;              // Assign with Set
     ExpressionPtr target;            // Assign: Name or Member; Call: the called Name or Member
     ExpressionPtr value;             // Assign
@@ -77,12 +91,23 @@ struct Statement {
     std::vector<Block> branches;
     Block elseBlock;
 
-    // For
-    std::string variable;
+    // For (also the body of Do and Procedure)
+    std::string variable;  // also the name of a Procedure
     ExpressionPtr from;
     ExpressionPtr to;
     ExpressionPtr step;
     Block body;
+
+    // Do: at most one condition in `conditions`
+    bool untilCondition = false;  // Until: the loop runs while the condition is false
+    bool testAtEnd = false;       // Loop While/Until
+
+    // Exit: "do", "for", "sub" or "function"
+    std::string exitFrom;
+
+    // Procedure
+    bool isFunction = false;
+    std::vector<bool> byValue;  // one per parameter: ByVal (else by reference, the default)
 };
 
 // Throws SyntaxError.
