@@ -161,7 +161,7 @@ class Parser {
             }
         }
         if (!haveLibrary) {
-            Fail("the description has no library");
+            Fail("the IDL file declares no library");
         }
         return m_description;
     }

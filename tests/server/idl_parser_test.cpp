@@ -91,7 +91,7 @@ TEST(IdlParser, RefusesWhatItDoesNotUnderstandWithThePlace) {
         {header + "/* never closed\n", "3:1: error: unterminated comment"},
         {"[object, uuid(nonsense), dual, oleautomation] interface X : IDispatch {};",
          "1:10: error: malformed uuid"},
-        {header + "[id(1)] HRESULT A();\n};", "error: the description has no library"},
+        {header + "[id(1)] HRESULT A();\n};", "error: the IDL file declares no library"},
     };
     for (const auto& entry : cases) {
         try {
