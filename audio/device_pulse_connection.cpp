@@ -162,4 +162,22 @@ void ReleaseStream(pa_stream*& stream) {
     stream = nullptr;
 }
 
+DeviceResult ConnectWithFormat(Connection& connection, const WaveFormat& format,
+                               pa_sample_spec& sampleFormat) {
+    if (connection.IsConnected())
+        return ToResult(PA_ERR_BADSTATE);
+    if (const DeviceResult result = ToSampleSpec(format, sampleFormat); result != kDeviceOk)
+        return result;
+    return connection.Connect("Tavrel");
+}
+
+DeviceResult CheckHandedOverBuffer(const Connection& connection, const void* data,
+                                   std::uint32_t length) {
+    if (!connection.IsConnected())
+        return ToResult(PA_ERR_BADSTATE);
+    if (data == nullptr && length > 0)
+        return ToResult(PA_ERR_INVALID);
+    return kDeviceOk;
+}
+
 }  // namespace tavrel::pulse

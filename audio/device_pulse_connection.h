@@ -121,4 +121,13 @@ DeviceResult Connection::WaitUntil(Done done, pa_usec_t timeout) {
 // drops the reference. The pointer is null afterwards.
 void ReleaseStream(pa_stream*& stream);
 
+// The first steps of Open, alike for both directions: not connected yet, a format libpulse can
+// take (stored in `sampleFormat`), then the connection. Call without the lock.
+DeviceResult ConnectWithFormat(Connection& connection, const WaveFormat& format,
+                               pa_sample_spec& sampleFormat);
+
+// The checks of Prepare that need no lock: connected, and bytes to go with a length.
+DeviceResult CheckHandedOverBuffer(const Connection& connection, const void* data,
+                                   std::uint32_t length);
+
 }  // namespace tavrel::pulse

@@ -11,13 +11,8 @@ PulseOutput::~PulseOutput() {
 }
 
 DeviceResult PulseOutput::Open(const WaveFormat& format) {
-    if (m_connection.IsConnected())
-        return ToResult(PA_ERR_BADSTATE);
-    pa_sample_spec sampleFormat{};
-    if (const DeviceResult result = ToSampleSpec(format, sampleFormat); result != kDeviceOk)
-        return result;
-    m_spec = sampleFormat;
-    if (const DeviceResult result = m_connection.Connect("Tavrel"); result != kDeviceOk)
+    if (const DeviceResult result = ConnectWithFormat(m_connection, format, m_spec);
+        result != kDeviceOk)
         return result;
     DeviceResult result = kDeviceOk;
     {
@@ -31,10 +26,9 @@ DeviceResult PulseOutput::Open(const WaveFormat& format) {
 }
 
 DeviceResult PulseOutput::Prepare(const std::uint8_t* data, std::uint32_t length) {
-    if (!m_connection.IsConnected())
-        return ToResult(PA_ERR_BADSTATE);
-    if (data == nullptr && length > 0)
-        return ToResult(PA_ERR_INVALID);
+    if (const DeviceResult result = CheckHandedOverBuffer(m_connection, data, length);
+        result != kDeviceOk)
+        return result;
     LoopLock lock(m_connection);
     if (m_queued)
         return ToResult(PA_ERR_BADSTATE);
