@@ -5,7 +5,9 @@
 namespace tavrel {
 namespace {
 
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
+bool IsBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f';
+}
 
 std::string_view Trim(std::string_view text) {
     while (!text.empty() && IsBlank(text.front())) {
@@ -59,8 +61,8 @@ std::vector<std::string> TrustedFolders(const std::vector<std::string>& folders)
     return trusted;
 }
 
-LoaderConfig ParseLoaderConfig(std::string_view text) {
-    LoaderConfig config;
+std::vector<LoaderConfigEntry> ParseLoaderConfig(std::string_view text) {
+    std::vector<LoaderConfigEntry> config;
     while (!text.empty()) {
         const auto newline = text.find('\n');
         std::string_view line = text.substr(0, newline);
@@ -71,10 +73,10 @@ LoaderConfig ParseLoaderConfig(std::string_view text) {
         }
         if (TakeKeyword(line, "include")) {
             for (std::string& pattern : SplitWords(line)) {
-                config.includes.push_back(std::move(pattern));
+                config.push_back({LoaderConfigEntry::Kind::Include, std::move(pattern)});
             }
         } else if (!TakeKeyword(line, "hwcap")) {
-            config.folders.emplace_back(line);
+            config.push_back({LoaderConfigEntry::Kind::Folder, std::string(line)});
         }
     }
     return config;

@@ -16,12 +16,14 @@ std::vector<std::string> TrustedFolders(const std::vector<std::string>& folders)
 
 // One file in the syntax of ld.so.conf: a folder per line, "include" lines with patterns
 // (relative ones are relative to the file's own folder), "hwcap" lines (obsolete, ignored)
-// and comments from "#" on.
-struct LoaderConfig {
-    std::vector<std::string> folders;
-    std::vector<std::string> includes;
+// and comments from "#" on. Entries keep the file's order: an include is read where it stands.
+struct LoaderConfigEntry {
+    enum class Kind { Folder, Include };
+    Kind kind;
+    std::string text;  // the folder, or one include pattern
+    bool operator==(const LoaderConfigEntry&) const = default;
 };
-LoaderConfig ParseLoaderConfig(std::string_view text);
+std::vector<LoaderConfigEntry> ParseLoaderConfig(std::string_view text);
 
 // The folders of a configuration file and of the files it includes, in the order read. A
 // file that is missing, not a regular file or too large adds nothing; includes go a few

@@ -45,13 +45,15 @@ void ReadInto(const std::string& file, int depth, std::vector<std::string>& fold
     if (depth > kMaxIncludeDepth || !ReadSmallRegularFile(file, text)) {
         return;
     }
-    const LoaderConfig config = ParseLoaderConfig(text);
-    folders.insert(folders.end(), config.folders.begin(), config.folders.end());
     const std::filesystem::path base = std::filesystem::path(file).parent_path();
-    for (const std::string& pattern : config.includes) {
-        const std::string anchored =
-            pattern.front() == '/' ? pattern : (base / pattern).string();
-        for (const std::string& included : Expand(anchored)) {
+    for (const LoaderConfigEntry& entry : ParseLoaderConfig(text)) {
+        if (entry.kind == LoaderConfigEntry::Kind::Folder) {
+            folders.push_back(entry.text);
+            continue;
+        }
+        const std::string pattern =
+            entry.text.front() == '/' ? entry.text : (base / entry.text).string();
+        for (const std::string& included : Expand(pattern)) {
             ReadInto(included, depth + 1, folders);
         }
     }
