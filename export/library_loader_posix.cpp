@@ -1,12 +1,18 @@
-// dlopen, dlsym and dlclose. A bare name is tried beside this module first (found with
-// dladdr), then by dlopen's own search, which never looks in the current directory.
+// dlopen, dlsym and dlclose. A bare name is never handed to dlopen: its own search reads an
+// empty or relative LD_LIBRARY_PATH or RUNPATH entry as the current directory. The name is
+// tried beside this module (found with dladdr), then in each trusted folder of the loader's
+// own search list for this module (dlinfo: LD_LIBRARY_PATH unless the program runs in secure
+// mode, this module's RUNPATH, the system's default folders), then in the folders of the
+// loader's configuration, which its cache covers, each by its full path.
 #include <dlfcn.h>
 #include <link.h>
 
 #include <cstring>
 #include <filesystem>
+#include <vector>
 
 #include "library_loader.h"
+#include "library_search.h"
 
 namespace tavrel {
 namespace {
@@ -42,26 +48,87 @@ std::unique_ptr<LoadedLibrary> Open(const std::string& path) {
     return std::make_unique<PosixLibrary>(handle);
 }
 
-// The folder of the shared object or program that holds this code; empty if unknown. A
-// relative name cannot be trusted (the current directory may have changed), so it is not used.
-std::string OwnModuleFolder() {
-    static const int anchor = 0;
-    Dl_info info{};
-    link_map* module = nullptr;
-    if (dladdr1(&anchor, &info, reinterpret_cast<void**>(&module), RTLD_DL_LINKMAP) == 0 ||
-        module == nullptr || module->l_name == nullptr) {
-        return {};
+// The file of the shared object or program that holds this code, and a handle to it that
+// does not keep it loaded longer than it is.
+class OwnModule {
+  public:
+    OwnModule() {
+        static const int anchor = 0;
+        Dl_info info{};
+        link_map* module = nullptr;
+        if (dladdr1(&anchor, &info, reinterpret_cast<void**>(&module), RTLD_DL_LINKMAP) == 0 ||
+            module == nullptr || module->l_name == nullptr) {
+            return;
+        }
+        if (module->l_name[0] == '\0') {
+            // The main program has no name in its link map.
+            std::error_code error;
+            m_path = std::filesystem::read_symlink("/proc/self/exe", error);
+            m_handle = dlopen(nullptr, RTLD_LAZY);
+        } else {
+            m_path = module->l_name;
+            m_handle = dlopen(module->l_name, RTLD_LAZY | RTLD_NOLOAD);
+        }
     }
-    std::filesystem::path path = module->l_name;
-    if (path.empty()) {
-        // The main program has no name in its link map.
-        std::error_code error;
-        path = std::filesystem::read_symlink("/proc/self/exe", error);
+    ~OwnModule() {
+        if (m_handle != nullptr) {
+            dlclose(m_handle);
+        }
     }
-    if (!path.is_absolute()) {
-        return {};
+    OwnModule(const OwnModule&) = delete;
+    OwnModule& operator=(const OwnModule&) = delete;
+
+    // Empty if unknown. A relative name cannot be trusted (the current directory may have
+    // changed since it was loaded), so it is not used.
+    std::string Folder() const {
+        return m_path.is_absolute() ? m_path.parent_path().string() : std::string();
     }
-    return path.parent_path().string();
+
+    // The folders dlopen would search for a bare name asked for by this module, in its order,
+    // as the loader reports them; empty if it cannot say.
+    std::vector<std::string> LoaderSearchList() const {
+        std::vector<std::string> folders;
+        Dl_serinfo size{};
+        if (m_handle == nullptr || dlinfo(m_handle, RTLD_DI_SERINFOSIZE, &size) != 0 ||
+            size.dls_size < sizeof(Dl_serinfo)) {
+            return folders;
+        }
+        // Dl_serinfo ends in an array of entries whose names follow in the same block.
+        std::vector<Dl_serinfo> block((size.dls_size + sizeof(Dl_serinfo) - 1) /
+                                      sizeof(Dl_serinfo));
+        Dl_serinfo* info = block.data();
+        info->dls_size = size.dls_size;
+        info->dls_cnt = size.dls_cnt;
+        if (dlinfo(m_handle, RTLD_DI_SERINFO, info) != 0) {
+            return folders;
+        }
+        for (unsigned int i = 0; i < info->dls_cnt; ++i) {
+            if (const char* name = info->dls_serpath[i].dls_name; name != nullptr) {
+                folders.emplace_back(name);
+            }
+        }
+        return folders;
+    }
+
+  private:
+    std::filesystem::path m_path;
+    void* m_handle = nullptr;
+};
+
+// Where a bare name is looked for, in order; never a folder relative to the current one.
+std::vector<std::string> SearchFolders() {
+    const OwnModule self;
+    std::vector<std::string> folders;
+    if (std::string folder = self.Folder(); !folder.empty()) {
+        folders.push_back(std::move(folder));
+    }
+    for (std::string& folder : self.LoaderSearchList()) {
+        folders.push_back(std::move(folder));
+    }
+    for (std::string& folder : ReadLoaderConfigFolders(kLoaderConfigFile)) {
+        folders.push_back(std::move(folder));
+    }
+    return TrustedFolders(folders);
 }
 
 class PosixLibraryLoader final : public LibraryLoader {
@@ -73,12 +140,12 @@ class PosixLibraryLoader final : public LibraryLoader {
         if (fileName.find('/') != std::string::npos) {
             return Open(fileName);
         }
-        if (const std::string folder = OwnModuleFolder(); !folder.empty()) {
-            if (auto library = Open(folder + "/" + fileName)) {
+        for (const std::string& folder : SearchFolders()) {
+            if (auto library = Open(folder == "/" ? "/" + fileName : folder + "/" + fileName)) {
                 return library;
             }
         }
-        return Open(fileName);
+        return nullptr;
     }
 };
 
