@@ -1,5 +1,6 @@
 // A client that returns from main with the module still loaded: "object" keeps an object
-// alive, "loaded" releases everything but never calls TavrelFreeUnusedLibraries. Both have used
+// alive, "recording" keeps it alive with a capture running, "loaded" releases everything but
+// never calls TavrelFreeUnusedLibraries. Both have used
 // late binding, so the module has its type information to release when the process ends. Exits
 // 0; the sanitizers or valgrind report what the module's exit path does wrong.
 #include <cstdio>
@@ -18,9 +19,10 @@ IDispatch* g_alive = nullptr;
 }  // namespace
 
 int main(int argc, char** argv) {
-    const bool keepObject = argc == 2 && std::strcmp(argv[1], "object") == 0;
+    const bool recording = argc == 2 && std::strcmp(argv[1], "recording") == 0;
+    const bool keepObject = recording || (argc == 2 && std::strcmp(argv[1], "object") == 0);
     if (argc != 2 || (!keepObject && std::strcmp(argv[1], "loaded") != 0)) {
-        std::fprintf(stderr, "usage: %s object|loaded\n", argv[0]);
+        std::fprintf(stderr, "usage: %s object|recording|loaded\n", argv[0]);
         return 2;
     }
     tavrel::testing::PrivateRegistry registry;
@@ -49,6 +51,21 @@ int main(int argc, char** argv) {
             S_OK) {
         std::fprintf(stderr, "late binding failed\n");
         return 1;
+    }
+    if (recording) {
+        std::u16string key = u"left running";
+        VARIANT argument;
+        VariantInit(&argument);
+        argument.vt = VT_BSTR;
+        argument.bstrVal = SysAllocString(reinterpret_cast<const OLECHAR*>(key.c_str()));
+        DISPPARAMS one = {&argument, nullptr, 1, 0};
+        const HRESULT hr =
+            dispatch->Invoke(1, IID_NULL, 0, DISPATCH_METHOD, &one, nullptr, nullptr, nullptr);
+        VariantClear(&argument);
+        if (hr != S_OK) {
+            std::fprintf(stderr, "StartRecord failed\n");
+            return 1;
+        }
     }
     if (keepObject) {
         g_alive = dispatch;
