@@ -20,7 +20,7 @@ if(NOT WIN32)
         ${TAVREL_SERVER_DIR}/module_entry_posix.cpp
         ${TAVREL_SERVER_DIR}/module_registration_posix.cpp
         ${TAVREL_SERVER_DIR}/registry_script_record.cpp)
-    target_include_directories(tavrel PRIVATE ${TAVREL_SERVER_DIR})
+    target_include_directories(tavrel PRIVATE ${TAVREL_SERVER_DIR} ${TAVREL_SERVER_DIR}/posix)
     target_link_libraries(tavrel PRIVATE tavrel_component tavrel_atl tavrel_idl_typelib ${CMAKE_DL_LIBS})
     target_link_options(tavrel PRIVATE
         "LINKER:--version-script=${TAVREL_SERVER_DIR}/posix/tavrel.map" "LINKER:--no-undefined")

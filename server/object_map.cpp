@@ -1,12 +1,12 @@
 #include "object_map.h"
 
-#include "record.h"
+#include "record_class.h"
 
 namespace tavrel {
 
 atl::ObjectMapEntry* ObjectMap() {
     static atl::ObjectMapEntry entries[] = {
-        atl::ObjectMapEntryFor<CRecord>(),
+        atl::ObjectMapEntryFor<RecordClass>(),
         {nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr}};
     return entries;
 }

@@ -3,10 +3,13 @@
 #include <atomic>
 #include <memory>
 #include <new>
+#include <type_traits>
 
 namespace tavrel::atl {
 
 CComModule g_module;
+// Nothing of it is destroyed at process exit, before the module's detach has used it.
+static_assert(std::is_trivially_destructible_v<CComModule>);
 
 struct CComModule::TermNode {
     TermFunction* function;

@@ -3,6 +3,8 @@
 // the type-information and object-map locks, and the termination functions run at module end.
 #pragma once
 
+#include <atomic>
+
 #include "atl_sync.h"
 #include "com_platform.h"
 
@@ -50,7 +52,8 @@ class CComModule {
 
     LONG Lock() { return InterlockedIncrement(&m_nLockCnt); }
     LONG Unlock() { return InterlockedDecrement(&m_nLockCnt); }
-    LONG GetLockCount() const { return m_nLockCnt; }
+    // Read while other threads change it.
+    LONG GetLockCount() { return std::atomic_ref<LONG>(m_nLockCnt).load(); }
     HINSTANCE GetModuleInstance() const { return m_hInst; }
     const GUID& GetTypeLibId() const { return m_libid; }
 

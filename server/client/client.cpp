@@ -2,13 +2,15 @@
 
 #include <dlfcn.h>
 
+#include <algorithm>
 #include <cstring>
+#include <list>
 #include <mutex>
 #include <string>
-#include <vector>
 
 #include "guid_text.h"
 #include "hresult_text.h"
+#include "immortal.h"
 #include "registry_file.h"
 
 namespace {
@@ -19,16 +21,22 @@ using CanUnloadNowFunction = HRESULT (*)();
 struct LoadedModule {
     std::string path;
     void* handle;
+    GetClassObjectFunction getClassObject;
+    CanUnloadNowFunction canUnloadNow;  // null: never unloaded
+    int users;                          // creations in progress; never unloaded while above 0
 };
 
+// The modules and their lock. Never destroyed, so that a client may still create objects and
+// unload modules from its own static destructors.
 std::mutex& ModulesLock() {
-    static std::mutex lock;
-    return lock;
+    static tavrel::com::Immortal<std::mutex> lock;
+    return lock.get();
 }
 
-std::vector<LoadedModule>& Modules() {
-    static std::vector<LoadedModule> modules;
-    return modules;
+// A list: an entry stays where it is while a creation uses it outside the lock.
+std::list<LoadedModule>& Modules() {
+    static tavrel::com::Immortal<std::list<LoadedModule>> modules;
+    return modules.get();
 }
 
 void CopyMessage(const std::string& text, char* message, size_t size) {
@@ -40,23 +48,70 @@ void CopyMessage(const std::string& text, char* message, size_t size) {
     message[length] = '\0';
 }
 
-// The module's handle, loading it once per path.
-void* LoadModule(const std::string& path, std::string& error) {
-    std::lock_guard<std::mutex> guard(ModulesLock());
-    for (const LoadedModule& module : Modules()) {
-        if (module.path == path) {
-            return module.handle;
+// One creation's use of a module, loaded once per path: while it lasts the module is not
+// unloaded, whatever another thread's TavrelFreeUnusedLibraries finds.
+class ModuleUse {
+  public:
+    ModuleUse(const std::string& path, HRESULT& hr, std::string& error) {
+        std::lock_guard<std::mutex> guard(ModulesLock());
+        auto& modules = Modules();
+        for (LoadedModule& module : modules) {
+            if (module.path == path) {
+                m_module = &module;
+                break;
+            }
+        }
+        if (m_module == nullptr) {
+            m_module = Load(path, hr, error);
+        }
+        if (m_module != nullptr) {
+            ++m_module->users;
         }
     }
-    void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (handle == nullptr) {
-        const char* reason = dlerror();
-        error = "cannot load the module " + path + ": " + (reason != nullptr ? reason : "unknown");
-        return nullptr;
+    ~ModuleUse() {
+        if (m_module != nullptr) {
+            std::lock_guard<std::mutex> guard(ModulesLock());
+            --m_module->users;
+        }
     }
-    Modules().push_back({path, handle});
-    return handle;
-}
+    ModuleUse(const ModuleUse&) = delete;
+    ModuleUse& operator=(const ModuleUse&) = delete;
+
+    // Null when the module could not be loaded or has no DllGetClassObject.
+    const LoadedModule* get() const { return m_module; }
+
+  private:
+    // Under the modules lock.
+    static LoadedModule* Load(const std::string& path, HRESULT& hr, std::string& error) {
+        void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+        if (handle == nullptr) {
+            const char* reason = dlerror();
+            error =
+                "cannot load the module " + path + ": " + (reason != nullptr ? reason : "unknown");
+            hr = HRESULT_MOD_NOT_FOUND;
+            return nullptr;
+        }
+        const auto getClassObject =
+            reinterpret_cast<GetClassObjectFunction>(dlsym(handle, "DllGetClassObject"));
+        if (getClassObject == nullptr) {
+            dlclose(handle);
+            error = "the module " + path + " has no DllGetClassObject";
+            hr = CO_E_ERRORINDLL;
+            return nullptr;
+        }
+        const auto canUnloadNow =
+            reinterpret_cast<CanUnloadNowFunction>(dlsym(handle, "DllCanUnloadNow"));
+        try {
+            Modules().push_back({path, handle, getClassObject, canUnloadNow, 0});
+        } catch (...) {
+            dlclose(handle);
+            throw;
+        }
+        return &Modules().back();
+    }
+
+    LoadedModule* m_module = nullptr;
+};
 
 HRESULT CreateObject(const char* name, REFIID riid, void** ppv, std::string& error) {
     if (ppv == nullptr) {
@@ -97,23 +152,21 @@ HRESULT CreateObject(const char* name, REFIID riid, void** ppv, std::string& err
         error = "the class " + clsidText + " is not registered";
         return REGDB_E_CLASSNOTREG;
     }
-    void* module = LoadModule(*path, error);
-    if (module == nullptr) {
-        return HRESULT_MOD_NOT_FOUND;
-    }
-    const auto getClassObject =
-        reinterpret_cast<GetClassObjectFunction>(dlsym(module, "DllGetClassObject"));
-    if (getClassObject == nullptr) {
-        error = "the module " + *path + " has no DllGetClassObject";
-        return CO_E_ERRORINDLL;
+    const ModuleUse module(*path, hr, error);
+    if (module.get() == nullptr) {
+        return hr;
     }
     IClassFactory* factory = nullptr;
     const CLSID clsid = *tavrel::com::GuidFromString(clsidText);
-    hr = getClassObject(clsid, IID_IClassFactory, reinterpret_cast<void**>(&factory));
+    hr = module.get()->getClassObject(clsid, IID_IClassFactory, reinterpret_cast<void**>(&factory));
     if (FAILED(hr)) {
         error = "the module " + *path + " has no class object for " + clsidText + ": " +
                 tavrel::com::DescribeHresult(hr);
         return hr;
+    }
+    if (factory == nullptr) {
+        error = "the module " + *path + " gave no class object for " + clsidText;
+        return CO_E_ERRORINDLL;
     }
     hr = factory->CreateInstance(nullptr, riid, ppv);
     factory->Release();
@@ -121,6 +174,9 @@ HRESULT CreateObject(const char* name, REFIID riid, void** ppv, std::string& err
         *ppv = nullptr;
         error = "the class object of " + clsidText +
                 " could not create the object: " + tavrel::com::DescribeHresult(hr);
+    } else if (*ppv == nullptr) {
+        error = "the class object of " + clsidText + " in the module " + *path + " gave no object";
+        hr = CO_E_ERRORINDLL;
     }
     return hr;
 }
@@ -144,9 +200,8 @@ extern "C" void TavrelFreeUnusedLibraries(void) {
     std::lock_guard<std::mutex> guard(ModulesLock());
     auto& modules = Modules();
     for (auto module = modules.begin(); module != modules.end();) {
-        const auto canUnload =
-            reinterpret_cast<CanUnloadNowFunction>(dlsym(module->handle, "DllCanUnloadNow"));
-        if (canUnload != nullptr && canUnload() == S_OK) {
+        if (module->users == 0 && module->canUnloadNow != nullptr &&
+            module->canUnloadNow() == S_OK) {
             dlclose(module->handle);
             module = modules.erase(module);
         } else {

@@ -9,6 +9,7 @@
 
 #include "com_platform.h"
 #include "guid_text.h"
+#include "immortal.h"
 #include "module_instance.h"
 #include "registry_file.h"
 #include "text_conversion.h"
@@ -16,19 +17,21 @@
 namespace tavrel::com {
 namespace {
 
-// The automation marshaler's class, which the platform records for oleautomation interfaces.
-constexpr const char* kAutomationMarshaler = "{00020424-0000-0000-C000-000000000046}";
-constexpr const char* kPlatformKey = "linux";
-
+// The attached modules. Never destroyed: a module detaches from its ELF destructor, which runs
+// at process exit after the statics are gone.
 std::mutex& InstancesLock() {
-    static std::mutex lock;
-    return lock;
+    static Immortal<std::mutex> lock;
+    return lock.get();
 }
 
 std::vector<HINSTANCE>& Instances() {
-    static std::vector<HINSTANCE> instances;
-    return instances;
+    static Immortal<std::vector<HINSTANCE>> instances;
+    return instances.get();
 }
+
+// The automation marshaler's class, which the platform records for oleautomation interfaces.
+constexpr const char* kAutomationMarshaler = "{00020424-0000-0000-C000-000000000046}";
+constexpr const char* kPlatformKey = "linux";
 
 std::string Hex(unsigned value) {
     char text[16];
@@ -101,6 +104,10 @@ void DetachModuleInstance(HINSTANCE instance) {
     std::lock_guard<std::mutex> guard(InstancesLock());
     auto& instances = Instances();
     instances.erase(std::remove(instances.begin(), instances.end(), instance), instances.end());
+    if (instances.empty()) {
+        // Nothing left for a module's unmapped storage to hold on to.
+        std::vector<HINSTANCE>().swap(instances);
+    }
 }
 
 }  // namespace tavrel::com

@@ -1,6 +1,14 @@
 /* Creating Tavrel's automation objects from C or C++ on a system without COM: the class is
    looked up in the user's registry file (where DllRegisterServer of the module recorded it),
-   the module is loaded, and its class object creates the object. */
+   the module is loaded, and its class object creates the object.
+
+   Threads: there are no apartments here. Every function of this header may be called from any
+   thread. An object may be called from any thread too: its module runs one call of an object at
+   a time (through its vtable or IDispatch alike; a call made while another is running waits for
+   it, and a SaveRecord waits for its Save dialog with the object held), and its reference count
+   is atomic. Separate objects run in parallel. The object must still be alive for the whole of
+   each call: releasing its last reference while another thread calls it is the caller's fault.
+   A module is never unloaded while a creation uses it or an object of it lives. */
 #pragma once
 
 #include <stddef.h>
@@ -14,12 +22,14 @@ TAVREL_EXTERN_C_BEGIN
    ...). Returns S_OK with one reference in *ppv, or an error HRESULT with *ppv null:
    CO_E_CLASSSTRING (unknown ProgID or malformed identifier), REGDB_E_CLASSNOTREG (class not
    registered), the registry file's error, 0x8007007E (module not loadable), CO_E_ERRORINDLL
-   (no DllGetClassObject), or the class object's error. When `message` is given, a
+   (no DllGetClassObject, or a module that answered S_OK without a class object or without an
+   object), or the class object's error. When `message` is given, a
    NUL-terminated explanation of a failure (at most messageSize bytes) is written there. */
 HRESULT TavrelCreateObject(const char* name, REFIID riid, void** ppv, char* message,
                            size_t messageSize);
 
-/* Unloads the modules loaded by TavrelCreateObject whose DllCanUnloadNow answers S_OK. */
+/* Unloads the modules loaded by TavrelCreateObject whose DllCanUnloadNow answers S_OK and that
+   no creation is using at that moment. */
 void TavrelFreeUnusedLibraries(void);
 
 /* Writes "0x80020006 DISP_E_UNKNOWNNAME: Unknown name." (as much as is known of the value),
