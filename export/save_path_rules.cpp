@@ -19,6 +19,14 @@ bool IsFolder(const fs::path& path) {
     return fs::is_directory(path, error);
 }
 
+// Something that exists (through a symbolic link too) but is neither a file nor a folder: the
+// export could not keep the MP3 there, and a FIFO would stall it.
+bool IsSpecial(const fs::path& path) {
+    std::error_code error;
+    const fs::file_status status = fs::status(path, error);
+    return fs::exists(status) && !fs::is_regular_file(status) && !fs::is_directory(status);
+}
+
 }  // namespace
 
 SavePathVerdict ApplySavePathRules(std::string_view answer, FileNameBuffer& fileName) {
@@ -52,6 +60,9 @@ SavePathVerdict ApplySavePathRules(std::string_view answer, FileNameBuffer& file
     if (IsFolder(path)) {
         return SavePathVerdict::kIsFolder;
     }
+    if (IsSpecial(path)) {
+        return SavePathVerdict::kNotAFile;
+    }
     fileName.fill('\0');
     std::memcpy(fileName.data(), text.data(), text.size());
     return SavePathVerdict::kAccepted;
@@ -69,6 +80,8 @@ std::string_view SavePathVerdictText(SavePathVerdict verdict) {
             return "The path is too long (at most 511 bytes).";
         case SavePathVerdict::kFolderMissing:
             return "The folder does not exist.";
+        case SavePathVerdict::kNotAFile:
+            return "That is a pipe, a device or a socket, not a file; give another name.";
     }
     return "";
 }

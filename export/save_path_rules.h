@@ -1,5 +1,6 @@
 // The rules that the Windows Save dialog applies to a chosen name, for the dialogs that stand in
-// for it: a full path, the default extension, a path that fits the buffer, an existing folder.
+// for it: a full path, the default extension, a path that fits the buffer, an existing folder,
+// and nothing that exists but is not a regular file.
 #pragma once
 
 #include <string_view>
@@ -14,6 +15,7 @@ enum class SavePathVerdict {
     kIsFolder,       // the answer names a folder, not a file
     kTooLong,        // the full path does not fit 511 bytes
     kFolderMissing,  // the folder of the file does not exist
+    kNotAFile,       // the answer names a pipe, a device or a socket, not a regular file
 };
 
 // Turns the user's answer (up to its first NUL) into the path to save to: a relative answer is

@@ -6,6 +6,7 @@
 
 #include "be_config.h"
 #include "encoder_library.h"
+#include "export_file.h"
 #include "save_dialog.h"
 
 namespace tavrel {
@@ -18,6 +19,7 @@ struct ExportResources {
     EncoderLibrary encoder;
     std::FILE* file = nullptr;
     std::unique_ptr<std::uint8_t[]> output;
+    std::uint32_t outputSize = 0;
 
     ExportResources() = default;
     ExportResources(const ExportResources&) = delete;
@@ -36,9 +38,10 @@ struct ExportResources {
         }
     }
 
-    // True when all `written` bytes of the output buffer reached the file.
+    // True when all `written` bytes of the output buffer reached the file. A count beyond the
+    // buffer is the encoder's fault and is refused like a failed call: it would read past it.
     bool WriteOutput(std::uint32_t written) {
-        return std::fwrite(output.get(), 1, written, file) == written;
+        return written <= outputSize && std::fwrite(output.get(), 1, written, file) == written;
     }
 };
 
@@ -81,7 +84,7 @@ void SaveClipAsMp3(std::string_view defaultName, const ClipLookup& findClip) {
     }
     const EncoderEntryPoints& be = held.encoder.EntryPoints();
     const char* path = fileName.data();
-    held.file = std::fopen(path, "wb+");
+    held.file = OpenExportFile(path);
     if (held.file == nullptr) {
         return;
     }
@@ -96,6 +99,7 @@ void SaveClipAsMp3(std::string_view defaultName, const ClipLookup& findClip) {
     }
     // Without a positive chunk size the loop could make no progress: a failed stream.
     held.output.reset(new (std::nothrow) std::uint8_t[outputSize == 0 ? 1 : outputSize]);
+    held.outputSize = outputSize;
     if (chunkSize == 0 || !held.output) {
         be.beCloseStream(stream);
         return;

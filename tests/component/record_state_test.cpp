@@ -1,4 +1,5 @@
 // The component's whole state table as the client sees it: every command in every state.
+#include <algorithm>
 #include <functional>
 
 #include "record_fixture.h"
@@ -153,11 +154,14 @@ TEST(RecordStateTable, EveryCommandInEveryState) {
         {C::StartB, S::Playing, S::Playing, false},
         {C::StartB, S::Paused, S::Paused, false},
         {C::StartB, S::PlayingWaiting, S::PlayingWaiting, false},
+        {C::StartB, S::PausedWaiting, S::PausedWaiting, false},
         {C::StartEmpty, S::Idle, S::Idle, false},
         {C::StartEmpty, S::Recording, S::Recording, false},
         {C::StartEmpty, S::Captured, S::Idle, false},
         {C::StartEmpty, S::Playing, S::Playing, false},
         {C::StartEmpty, S::Paused, S::Paused, false},
+        {C::StartEmpty, S::PlayingWaiting, S::PlayingWaiting, false},
+        {C::StartEmpty, S::PausedWaiting, S::PausedWaiting, false},
         {C::Stop, S::Idle, S::Idle, false},
         {C::Stop, S::Recording, S::Idle, true},
         {C::Stop, S::Captured, S::Idle, false},
@@ -170,22 +174,28 @@ TEST(RecordStateTable, EveryCommandInEveryState) {
         {C::PlayA, S::Captured, S::PlayingWaiting, true},
         {C::PlayA, S::Playing, S::Playing, false},
         {C::PlayA, S::Paused, S::Paused, false},
+        {C::PlayA, S::PlayingWaiting, S::PlayingWaiting, false},
+        {C::PlayA, S::PausedWaiting, S::PausedWaiting, false},
         {C::PlayUnknown, S::Idle, S::Idle, false},
         {C::PlayUnknown, S::Recording, S::Recording, false},
         {C::PlayUnknown, S::Captured, S::Captured, false},
         {C::PlayUnknown, S::Playing, S::Playing, false},
         {C::PlayUnknown, S::Paused, S::Paused, false},
+        {C::PlayUnknown, S::PlayingWaiting, S::PlayingWaiting, false},
+        {C::PlayUnknown, S::PausedWaiting, S::PausedWaiting, false},
         {C::Pause, S::Idle, S::Idle, false},
         {C::Pause, S::Recording, S::Recording, false},
         {C::Pause, S::Captured, S::Captured, false},
         {C::Pause, S::Playing, S::Paused, true},
         {C::Pause, S::Paused, S::Paused, false},
         {C::Pause, S::PlayingWaiting, S::PausedWaiting, true},
+        {C::Pause, S::PausedWaiting, S::PausedWaiting, false},
         {C::Resume, S::Idle, S::Idle, false},
         {C::Resume, S::Recording, S::Recording, false},
         {C::Resume, S::Captured, S::Captured, false},
         {C::Resume, S::Playing, S::Playing, false},
         {C::Resume, S::Paused, S::Playing, true},
+        {C::Resume, S::PlayingWaiting, S::PlayingWaiting, false},
         {C::Resume, S::PausedWaiting, S::PlayingWaiting, true},
         {C::StopPlay, S::Idle, S::Idle, false},
         {C::StopPlay, S::Recording, S::Recording, false},
@@ -193,6 +203,7 @@ TEST(RecordStateTable, EveryCommandInEveryState) {
         {C::StopPlay, S::Playing, S::Idle, true},
         {C::StopPlay, S::Paused, S::Idle, true},
         {C::StopPlay, S::PlayingWaiting, S::Captured, true},
+        {C::StopPlay, S::PausedWaiting, S::Captured, true},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(std::string(Name(row.command)) + " in " + Name(row.from));
@@ -211,6 +222,17 @@ TEST(RecordStateTable, EveryCommandInEveryState) {
                              row.from == State::PlayingWaiting || row.from == State::PausedWaiting);
         EXPECT_EQ(scenario.record.Clips().size(), clipsBefore + (stores ? 1 : 0));
         EXPECT_EQ(scenario.record.LastKey(), stores ? "R" : "A");
+
+        // A key still waiting holds the whole capture, although clip A replaced the engine's
+        // buffer for its playback: StopRecord stores the capture, never the played clip.
+        const State now = scenario.Observe();
+        if (now == State::Captured || now == State::PlayingWaiting || now == State::PausedWaiting) {
+            scenario.Run(Command::Stop);
+            const std::vector<std::int32_t> stored = scenario.Samples("R");
+            EXPECT_EQ(stored.size(), kFullCapture / 2);
+            EXPECT_EQ(std::count(stored.begin(), stored.end(), 0x1111),
+                      static_cast<std::ptrdiff_t>(stored.size()));
+        }
     }
 }
 

@@ -68,6 +68,23 @@ TEST_F(SavePathRules, AcceptsOrRefusesAsTheWindowsDialogWould) {
         {"a folder once the extension is added",
          (std::filesystem::create_directory(dir + "/x.mp3"), dir + "/x"),
          SavePathVerdict::kIsFolder, ""},
+        // Writing there would stall (a FIFO without a reader) or keep no file.
+        {"a FIFO", folder_.AddFifo("pipe.mp3"), SavePathVerdict::kNotAFile, ""},
+        {"a FIFO once the extension is added", dir + "/pipe", SavePathVerdict::kNotAFile, ""},
+        {"a link to a FIFO",
+         (std::filesystem::create_symlink(dir + "/pipe.mp3", dir + "/link.mp3"), dir + "/link"),
+         SavePathVerdict::kNotAFile, ""},
+        {"a socket", folder_.AddSocket("socket.mp3"), SavePathVerdict::kNotAFile, ""},
+        {"a device",
+         (std::filesystem::create_symlink("/dev/null", dir + "/null.mp3"), dir + "/null"),
+         SavePathVerdict::kNotAFile, ""},
+        {"a link to a file",
+         (std::filesystem::create_symlink(folder_.AddFile("file.mp3"), dir + "/to-file.mp3"),
+          dir + "/to-file.mp3"),
+         SavePathVerdict::kAccepted, dir + "/to-file.mp3"},
+        {"a dangling link",
+         (std::filesystem::create_symlink(dir + "/gone.mp3", dir + "/d.mp3"), dir + "/d.mp3"),
+         SavePathVerdict::kAccepted, dir + "/d.mp3"},
     };
     for (const auto& c : cases) {
         FileNameBuffer buffer{};

@@ -2,7 +2,12 @@
 #pragma once
 
 #include <stdlib.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -35,6 +40,28 @@ class TempFolder final {
         const std::string path = *this / name;
         std::ofstream(path) << "old";
         return path;
+    }
+    // Creates a named pipe; empty when that failed.
+    std::string AddFifo(const std::string& name) const {
+        const std::string path = *this / name;
+        return ::mkfifo(path.c_str(), 0600) == 0 ? path : std::string();
+    }
+    // Creates a socket file (bound, then closed: the file stays); empty when that failed.
+    std::string AddSocket(const std::string& name) const {
+        const std::string path = *this / name;
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        if (path.size() >= sizeof address.sun_path) {
+            return {};
+        }
+        std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        const bool bound =
+            fd >= 0 && ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+        if (fd >= 0) {
+            ::close(fd);
+        }
+        return bound ? path : std::string();
     }
     bool IsEmpty() const { return std::filesystem::is_empty(path_); }
 

@@ -312,6 +312,26 @@ TEST(TerminalPrompt, FollowsTheConversation) {
     }
 }
 
+TEST(TerminalPrompt, RefusesAPipeAndAsksAgain) {
+    const TempFolder folder;
+    ASSERT_FALSE(folder.AddFifo("pipe.mp3").empty());
+    DialogChild child(true, AskIn(folder.Path(), "take.mp3", false));
+    ASSERT_TRUE(child.Started());
+    for (const Step& step : {Step{"]: ", "pipe\n"},
+                             Step{"That is a pipe, a device or a socket, not a file; give another "
+                                  "name.",
+                                  ""},
+                             Step{"File name [take.mp3]: ", "\n"}}) {
+        ASSERT_TRUE(child.Expect(step.expect)) << child.Transcript();
+        child.Send(step.send);
+    }
+    const DialogResult result = child.Finish();
+    ASSERT_TRUE(result.answered) << child.Transcript();
+    EXPECT_TRUE(result.chosen);
+    EXPECT_EQ(result.path, folder / "take.mp3");
+    EXPECT_EQ(child.Transcript().find("Overwrite?"), std::string::npos);
+}
+
 TEST(TerminalPrompt, WithoutAControllingTerminalCountsAsCancelled) {
     const TempFolder folder;
     DialogChild child(false, AskIn(folder.Path(), "take.mp3", false));

@@ -5,6 +5,7 @@
 #include "be_config.h"
 #include "key_conversion.h"
 #include "save_record_fixture.h"
+#include "special_files.h"
 
 namespace tavrel::testing {
 namespace {
@@ -63,6 +64,8 @@ TEST_F(SaveRecordSpy, FailuresLeaveWhatTheyShould) {
         const char* chunk;
         Names calls;
         std::optional<std::string> file;  // none: no file
+        const char* overstate = nullptr;  // TAVREL_SPY_OVERSTATE
+        const char* buffer = nullptr;     // TAVREL_SPY_BUFFER
     };
     const std::string all = SampleBytes(clip);
     const Row rows[] = {
@@ -85,6 +88,28 @@ TEST_F(SaveRecordSpy, FailuresLeaveWhatTheyShould) {
          {"load", "beInitStream", "beEncodeChunk", "beDeinitStream", "beCloseStream",
           "beWriteInfoTag", "unload"},
          all + "FLUSH"},
+        // A count beyond the output buffer is a broken call: nothing past the buffer is read.
+        {"second chunk claims more than the buffer",
+         nullptr,
+         "3",
+         {"load", "beInitStream", "beEncodeChunk", "beEncodeChunk", "beCloseStream", "unload"},
+         all.substr(0, 6),
+         "beEncodeChunk:2"},
+        {"flush claims more than the buffer",
+         nullptr,
+         "3",
+         {"load", "beInitStream", "beEncodeChunk", "beEncodeChunk", "beEncodeChunk",
+          "beDeinitStream", "beCloseStream", "unload"},
+         all,
+         "beDeinitStream"},
+        {"each chunk fills the buffer exactly",
+         nullptr,
+         "3",
+         {"load", "beInitStream", "beEncodeChunk", "beEncodeChunk", "beEncodeChunk",
+          "beDeinitStream", "beCloseStream", "beWriteInfoTag", "unload"},
+         all + "FLUSH" + "INFOTAG",
+         nullptr,
+         "6"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -92,6 +117,11 @@ TEST_F(SaveRecordSpy, FailuresLeaveWhatTheyShould) {
         std::filesystem::remove(target);
         env.Set("TAVREL_SPY_FAIL", row.fail ? std::optional<std::string>(row.fail) : std::nullopt);
         env.Set("TAVREL_SPY_CHUNK", row.chunk);
+        const auto optional = [](const char* text) {
+            return text ? std::optional<std::string>(text) : std::nullopt;
+        };
+        env.Set("TAVREL_SPY_OVERSTATE", optional(row.overstate));
+        env.Set("TAVREL_SPY_BUFFER", optional(row.buffer));
         Save();
         const auto calls = ReadSpyLog(spyLog);
         EXPECT_EQ(CallNames(calls), row.calls);
@@ -127,18 +157,40 @@ TEST_F(SaveRecordSpy, ExistingFileIsReplaced) {
 }
 
 TEST_F(SaveRecordSpy, ShortWriteEndsTheExport) {
-    if (!std::filesystem::exists("/dev/full")) {
-        GTEST_SKIP() << "no /dev/full";
-    }
+    constexpr std::uint64_t kLimit = 10000;
     RecordClip(u"A", std::vector<std::int16_t>(20000, 9));
-    answer = "/dev/full";
-    Save();
+    {
+        const ScopedFileSizeLimit limit(kLimit);
+        if (!limit.Active()) {
+            GTEST_SKIP() << "no file size limit on this platform";
+        }
+        Save();
+    }
     const Names calls = SpyCalls();
     ASSERT_GE(calls.size(), 4u);
     EXPECT_EQ(calls[calls.size() - 2], "beCloseStream");
     EXPECT_EQ(calls.back(), "unload");
     EXPECT_EQ(std::count(calls.begin(), calls.end(), "beDeinitStream"), 0);
     EXPECT_EQ(std::count(calls.begin(), calls.end(), "beWriteInfoTag"), 0);
+    EXPECT_LE(ReadFileBytes(target).size(), kLimit) << "what was written stays";
+}
+
+TEST_F(SaveRecordSpy, WritesOnlyToARegularFile) {
+    // More than a pipe's buffer holds: a FIFO without a reader would stall the export.
+    RecordClip(u"A", std::vector<std::int16_t>(100000, 9));
+    std::vector<std::string> targets{NullDevicePath(), dir.File("folder")};
+    std::filesystem::create_directory(targets.back());
+    if (MakeFifo(dir.File("pipe.mp3"))) {
+        targets.push_back(dir.File("pipe.mp3"));
+    }
+    for (const std::string& path : targets) {
+        SCOPED_TRACE(path);
+        std::filesystem::remove(spyLog);
+        answer = path;
+        Save();
+        EXPECT_EQ(SpyCalls(), (Names{"load", "unload"})) << "nothing opened, nothing encoded";
+    }
+    EXPECT_TRUE(std::filesystem::is_directory(dir.File("folder")));
 }
 
 TEST_F(SaveRecordSpy, EmptyClipStillGetsOneEncodeTheFlushAndTheTag) {

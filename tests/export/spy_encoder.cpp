@@ -12,6 +12,9 @@
 //   TAVREL_SPY_BUFFER  the output-buffer size it reports (default twice the chunk size, at
 //                      least 16); an encode writes at most that many bytes
 //   TAVREL_SPY_FLUSH   the bytes beDeinitStream writes (default "FLUSH", may be empty)
+//   TAVREL_SPY_OVERSTATE  "name" or "name:N" as for TAVREL_SPY_FAIL: that call of beEncodeChunk
+//                      or beDeinitStream fills the output buffer and reports one byte more than
+//                      it holds, as a faulty encoder might
 // A failing call returns kSpyFailure and does nothing else, but a failing beCloseStream still
 // ends the stream: its result is the caller's to ignore.
 #include <algorithm>
@@ -93,16 +96,32 @@ SpyState& State() {
     return g_state;
 }
 
-// Counts the call and tells whether the script fails it.
-bool Fails(const std::string& name) {
-    const unsigned call = ++State().calls[name];
-    const std::string rule = Env("TAVREL_SPY_FAIL");
+// Whether the rule in `variable` ("name" or "name:N") names call number `call` of `name`.
+bool RuleMatches(const char* variable, const std::string& name, unsigned call) {
+    const std::string rule = Env(variable);
     if (rule == name) {
         return true;
     }
     const std::string prefix = name + ":";
     return rule.compare(0, prefix.size(), prefix) == 0 &&
            std::strtoul(rule.c_str() + prefix.size(), nullptr, 10) == call;
+}
+
+// Counts the call and tells whether the script fails it.
+bool Fails(const std::string& name) {
+    const unsigned call = ++State().calls[name];
+    return RuleMatches("TAVREL_SPY_FAIL", name, call);
+}
+
+// Whether this call (already counted by Fails) reports more bytes than the buffer holds.
+bool Overstates(const std::string& name) {
+    return RuleMatches("TAVREL_SPY_OVERSTATE", name, State().calls[name]);
+}
+
+// Fills the whole buffer, as far as the caller's buffer really goes, and claims one byte more.
+std::uint32_t OverstatedCount(std::uint8_t* output, std::uint32_t buffer) {
+    std::memset(output, 'X', buffer);
+    return buffer + 1;
 }
 
 std::string Hex(const void* data, std::size_t size) {
@@ -189,8 +208,8 @@ TAVREL_ENCODER_EXPORT BE_ERR TAVREL_ENCODER_CALL beEncodeChunk(HBE_STREAM stream
     if (bytes > 0) {
         std::memcpy(output, samples, bytes);
     }
-    *written = bytes;
-    Log(line + Result(BE_ERR_SUCCESSFUL) + " written=" + std::to_string(bytes));
+    *written = Overstates("beEncodeChunk") ? OverstatedCount(output, buffer) : bytes;
+    Log(line + Result(BE_ERR_SUCCESSFUL) + " written=" + std::to_string(*written));
     return BE_ERR_SUCCESSFUL;
 }
 
@@ -209,8 +228,9 @@ TAVREL_ENCODER_EXPORT BE_ERR TAVREL_ENCODER_CALL beDeinitStream(HBE_STREAM strea
     std::string flush = Env("TAVREL_SPY_FLUSH", "FLUSH");
     flush.resize(std::min<std::size_t>(flush.size(), State().open[stream].buffer));
     std::memcpy(output, flush.data(), flush.size());
-    *written = static_cast<std::uint32_t>(flush.size());
-    Log(line + Result(BE_ERR_SUCCESSFUL) + " written=" + std::to_string(flush.size()));
+    *written = Overstates("beDeinitStream") ? OverstatedCount(output, State().open[stream].buffer)
+                                            : static_cast<std::uint32_t>(flush.size());
+    Log(line + Result(BE_ERR_SUCCESSFUL) + " written=" + std::to_string(*written));
     return BE_ERR_SUCCESSFUL;
 }
 
