@@ -1,4 +1,5 @@
-// The four entry points of the server module, the same on every platform.
+// Three of the server module's four entry points, the same on every platform. DllUnregisterServer
+// is in module_registration_*.cpp: what it reports differs.
 #include "atl.h"
 
 using tavrel::atl::g_module;
@@ -13,8 +14,4 @@ STDAPI DllGetClassObject(REFCLSID rclsid, REFIID riid, LPVOID* ppv) {
 
 STDAPI DllRegisterServer() {
     return g_module.RegisterServer(TRUE);
-}
-
-STDAPI DllUnregisterServer() {
-    return g_module.UnregisterServer(TRUE);
 }

@@ -1,6 +1,7 @@
 // Registration on a system without a registry: the registry script's keys and the type
 // library's entries go to the user's registry file (server/com/posix/registry_file.h), each in
-// one atomic update. "%MODULE%" is the module's absolute path.
+// one atomic update. "%MODULE%" is the module's absolute path. Unregistering reports a registry
+// file that could not be updated, so that nobody believes a module gone that is still registered.
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -8,6 +9,7 @@
 #include "atl.h"
 #include "guid_text.h"
 #include "module_instance.h"
+#include "object_map.h"
 #include "registry_file.h"
 #include "registry_script.h"
 #include "text_conversion.h"
@@ -106,6 +108,7 @@ HRESULT CComModule::RegisterTypeLib() {
     return hr;
 }
 
+// What is not registered needs no removal; a registry file that cannot be updated is reported.
 HRESULT CComModule::UnRegisterTypeLib() {
     const std::u16string path = com::Utf16FromUtf8(ModulePath(m_hInst));
     ITypeLib* library = nullptr;
@@ -113,13 +116,36 @@ HRESULT CComModule::UnRegisterTypeLib() {
         return S_OK;
     }
     TLIBATTR* attributes = nullptr;
-    if (SUCCEEDED(library->GetLibAttr(&attributes))) {
-        ::UnRegisterTypeLib(attributes->guid, attributes->wMajorVerNum, attributes->wMinorVerNum,
-                            attributes->lcid, attributes->syskind);
+    HRESULT hr = library->GetLibAttr(&attributes);
+    if (SUCCEEDED(hr)) {
+        hr = ::UnRegisterTypeLib(attributes->guid, attributes->wMajorVerNum,
+                                 attributes->wMinorVerNum, attributes->lcid, attributes->syskind);
         library->ReleaseTLibAttr(attributes);
+        if (hr == TYPE_E_REGISTRYACCESS) {
+            hr = S_OK;  // it was not registered
+        }
     }
     library->Release();
-    return S_OK;
+    return hr;
 }
 
 }  // namespace tavrel::atl
+
+// The same steps as CComModule::UnregisterServer, each one's failure kept: the first is the
+// result, and every step is still tried.
+STDAPI DllUnregisterServer() {
+    HRESULT result = S_OK;
+    const auto keep = [&result](HRESULT hr) {
+        if (FAILED(hr) && SUCCEEDED(result)) {
+            result = hr;
+        }
+    };
+    for (const tavrel::atl::ObjectMapEntry* entry = tavrel::ObjectMap(); entry->pclsid != nullptr;
+         ++entry) {
+        if (entry->pfnGetObjectDescription() == nullptr) {
+            keep(entry->pfnUpdateRegistry(FALSE));
+        }
+    }
+    keep(tavrel::atl::g_module.UnRegisterTypeLib());
+    return result;
+}

@@ -199,3 +199,9 @@ HRESULT CComModule::UnRegisterTypeLib() {
 }
 
 }  // namespace tavrel::atl
+
+// Reports nothing, as the platform's registration tools expect: S_OK even when the registrar is
+// missing or nothing was registered.
+STDAPI DllUnregisterServer() {
+    return tavrel::atl::g_module.UnregisterServer(TRUE);
+}

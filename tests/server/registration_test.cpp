@@ -1,8 +1,11 @@
 // Registration of the real module into the registry file: what it writes, what unregistering
 // removes, and how it treats a registry file it cannot use.
+#include <sys/resource.h>
 #include <sys/stat.h>
 
+#include <csignal>
 #include <filesystem>
+#include <functional>
 
 #include "registry_fixture.h"
 
@@ -12,6 +15,16 @@ namespace {
 namespace fs = std::filesystem;
 
 using Registration = ContractTest;
+
+// Files this process writes may grow to `bytes` at most; a write past it fails with EFBIG, as on
+// a full disk, instead of ending the process.
+void LimitFileSize(rlim_t bytes) {
+    std::signal(SIGXFSZ, bytes == RLIM_INFINITY ? SIG_DFL : SIG_IGN);
+    rlimit limit{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &limit), 0);
+    limit.rlim_cur = bytes == RLIM_INFINITY ? limit.rlim_max : bytes;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+}
 
 void ExpectRegistered(const com::RegistryTree& tree, const std::string& modulePath) {
     const std::string clsid = com::GuidToString(CLSID_Record);
@@ -133,17 +146,18 @@ class UnusableRegistry : public ContractTest {
         fs::create_directories(fs::path(RegistryPath()).parent_path());
     }
 
-    // Registration fails with `expected` and a message naming the file; unregistration
-    // reports nothing; the file is left as it was.
+    // Registration and unregistration fail with `expected` and a message naming the file; the
+    // file is left as it was.
     void ExpectRefused(HRESULT expected, const std::string& messagePart) {
-        ::testing::internal::CaptureStderr();
-        EXPECT_EQ(module->RegisterServer(), expected);
-        const std::string message = ::testing::internal::GetCapturedStderr();
-        EXPECT_NE(message.find(RegistryPath()), std::string::npos) << message;
-        EXPECT_NE(message.find(messagePart), std::string::npos) << message;
-        ::testing::internal::CaptureStderr();
-        EXPECT_EQ(module->UnregisterServer(), S_OK);
-        EXPECT_NE(::testing::internal::GetCapturedStderr(), "");
+        for (const bool registering : {true, false}) {
+            SCOPED_TRACE(registering ? "registering" : "unregistering");
+            ::testing::internal::CaptureStderr();
+            EXPECT_EQ(registering ? module->RegisterServer() : module->UnregisterServer(),
+                      expected);
+            const std::string message = ::testing::internal::GetCapturedStderr();
+            EXPECT_NE(message.find(RegistryPath()), std::string::npos) << message;
+            EXPECT_NE(message.find(messagePart), std::string::npos) << message;
+        }
     }
 };
 
@@ -184,6 +198,45 @@ TEST_F(UnusableRegistry, LateBindingReportsTheRegistryAccess) {
     ITypeInfo* info = nullptr;
     EXPECT_EQ(dispatch->GetTypeInfo(0, 0, &info), TYPE_E_REGISTRYACCESS);
     EXPECT_EQ(info, nullptr);
+}
+
+TEST_F(UnusableRegistry, UnregisteringReportsARegistryThatCannotBeUpdated) {
+    const std::string lockPath = RegistryPath() + ".lock";
+    const struct {
+        const char* what;
+        std::function<void()> block;
+        HRESULT expected;
+        const char* message;
+    } cases[] = {
+        {"a lock file that cannot be opened",
+         [&] {
+             fs::remove(lockPath);
+             fs::create_directory(lockPath);
+         },
+         REGDB_E_WRITEREGDB, "cannot open the lock file"},
+        // (Its message cannot be captured: stderr is captured in a file.)
+        {"a full disk", [] { LimitFileSize(0); }, REGDB_E_WRITEREGDB, ""},
+    };
+    for (const auto& entry : cases) {
+        SCOPED_TRACE(entry.what);
+        ASSERT_EQ(module->RegisterServer(), S_OK);
+        const std::string registered = ReadFile(RegistryPath());
+        entry.block();
+        ::testing::internal::CaptureStderr();
+        EXPECT_EQ(module->UnregisterServer(), entry.expected);
+        const std::string message = ::testing::internal::GetCapturedStderr();
+        LimitFileSize(RLIM_INFINITY);
+        fs::remove_all(lockPath);
+        EXPECT_NE(message.find(entry.message), std::string::npos) << message;
+        EXPECT_EQ(ReadFile(RegistryPath()), registered);
+        // No temporary file is left behind.
+        for (const auto& file : fs::directory_iterator(fs::path(RegistryPath()).parent_path())) {
+            EXPECT_EQ(file.path(), RegistryPath());
+        }
+    }
+    // Once the registry can be updated again, unregistering removes what was registered.
+    EXPECT_EQ(module->UnregisterServer(), S_OK);
+    EXPECT_FALSE(ReadRegistry().HasKey(ClassKey()));
 }
 
 TEST(RegistrationFolder, AConfigFolderThatCannotBeMadeIsReported) {

@@ -1,5 +1,8 @@
+// The registry file on disk: where it is, reading it with bounds, and replacing it atomically
+// under its lock file.
 #include "registry_file.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <pwd.h>
 #include <sys/file.h>
@@ -7,116 +10,18 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <sstream>
+#include <memory>
 
 namespace tavrel::com {
 namespace {
 
-constexpr const char* kHeader = "TAVREL-REGISTRY 1";
-constexpr const char* kRoot = "HKEY_CLASSES_ROOT";
-
-char Folded(char c) {
-    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
-std::string Parent(const std::string& path) {
-    const auto cut = path.rfind('\\');
-    return cut == std::string::npos ? std::string() : path.substr(0, cut);
-}
-
-bool StartsWithKey(const std::string& path, const std::string& key) {
-    if (path.size() <= key.size() || path[key.size()] != '\\') {
-        return false;
-    }
-    return !RegistryNameLess{}(path.substr(0, key.size()), key) &&
-           !RegistryNameLess{}(key, path.substr(0, key.size()));
-}
-
-std::string Quoted(const std::string& text) {
-    std::string out = "\"";
-    for (const char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (c == '\\' || c == '"') {
-            out += '\\';
-            out += c;
-        } else if (byte < 0x20 || byte == 0x7F) {
-            static const char kDigits[] = "0123456789ABCDEF";
-            out += "\\x";
-            out += kDigits[byte >> 4];
-            out += kDigits[byte & 0xF];
-        } else {
-            out += c;
-        }
-    }
-    return out + "\"";
-}
-
-int HexValue(char c) {
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    c = Folded(c);
-    return (c >= 'A' && c <= 'F') ? c - 'A' + 10 : -1;
-}
-
-// Reads a quoted string starting at text[pos]; leaves pos after the closing quote.
-bool Unquote(const std::string& text, std::size_t& pos, std::string& out) {
-    if (pos >= text.size() || text[pos] != '"') {
-        return false;
-    }
-    ++pos;
-    out.clear();
-    while (pos < text.size()) {
-        const char c = text[pos++];
-        if (c == '"') {
-            return true;
-        }
-        if (c != '\\') {
-            out += c;
-            continue;
-        }
-        if (pos >= text.size()) {
-            return false;
-        }
-        const char escaped = text[pos++];
-        if (escaped == '\\' || escaped == '"') {
-            out += escaped;
-        } else if (escaped == 'x' && text.size() - pos >= 2 && HexValue(text[pos]) >= 0 &&
-                   HexValue(text[pos + 1]) >= 0) {
-            out += static_cast<char>(HexValue(text[pos]) * 16 + HexValue(text[pos + 1]));
-            pos += 2;
-        } else {
-            return false;
-        }
-    }
-    return false;
-}
-
-bool ValidKeyPath(const std::string& path) {
-    if (!StartsWithKey(path + "\\", kRoot) && path != kRoot) {
-        return false;
-    }
-    std::size_t start = 0;
-    while (true) {
-        const auto end = path.find('\\', start);
-        const std::string part = path.substr(start, end == std::string::npos ? end : end - start);
-        if (part.empty()) {
-            return false;
-        }
-        for (const char c : part) {
-            if (static_cast<unsigned char>(c) < 0x20) {
-                return false;
-            }
-        }
-        if (end == std::string::npos) {
-            return true;
-        }
-        start = end + 1;
-    }
-}
+// Temporary files are named after the file they replace, with this and six random characters.
+constexpr const char* kTemporaryMark = ".tmp-";
+constexpr std::size_t kTemporaryRandomLength = 6;
 
 std::string ErrnoText(int code) {
     return std::strerror(code);
@@ -126,37 +31,94 @@ HRESULT ErrorFromErrno(int code, HRESULT otherwise) {
     return (code == EACCES || code == EPERM || code == EROFS) ? E_ACCESSDENIED : otherwise;
 }
 
-// Reads the file into `text`; S_FALSE when it does not exist.
+std::string FolderOf(const std::string& path) {
+    const auto cut = path.rfind('/');
+    return cut == 0 ? "/" : path.substr(0, cut);
+}
+
+std::string SizeLimitText() {
+    return std::to_string(kRegistryFileMaxBytes >> 20) + " MiB";
+}
+
+struct FolderCloser {
+    void operator()(DIR* folder) const { ::closedir(folder); }
+};
+
+// A file descriptor closed when it goes out of scope.
+class FileDescriptor {
+  public:
+    explicit FileDescriptor(int fd = -1) : m_fd(fd) {}
+    ~FileDescriptor() {
+        if (m_fd >= 0) {
+            ::close(m_fd);
+        }
+    }
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+    int get() const { return m_fd; }
+    // Closes now; false (with errno set) when closing reports an error.
+    bool Close() {
+        const int fd = m_fd;
+        m_fd = -1;
+        return fd < 0 || ::close(fd) == 0;
+    }
+
+  private:
+    int m_fd;
+};
+
+// Reads the file into `text`; S_FALSE when it does not exist. Only a regular file is read (a
+// device or a pipe would never end or never answer), and only up to the size limit.
 HRESULT ReadText(const std::string& path, std::string& text, std::string& error) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
+    const std::string cannot = "cannot read the registry file " + path + ": ";
+    // Without O_NONBLOCK, opening a pipe waits for a writer.
+    const FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+    if (fd.get() < 0) {
         if (errno == ENOENT) {
             return S_FALSE;
         }
         const int code = errno;
-        error = "cannot read the registry file " + path + ": " + ErrnoText(code);
+        error = cannot + ErrnoText(code);
         return ErrorFromErrno(code, REGDB_E_READREGDB);
+    }
+    struct stat state {};
+    if (::fstat(fd.get(), &state) != 0) {
+        const int code = errno;
+        error = cannot + ErrnoText(code);
+        return ErrorFromErrno(code, REGDB_E_READREGDB);
+    }
+    if (!S_ISREG(state.st_mode)) {
+        error = cannot + "it is not a regular file";
+        return REGDB_E_READREGDB;
+    }
+    const auto tooLarge = [&] {
+        error = cannot + "it is larger than " + SizeLimitText();
+        return REGDB_E_READREGDB;
+    };
+    if (static_cast<std::uintmax_t>(state.st_size) > kRegistryFileMaxBytes) {
+        return tooLarge();
     }
     text.clear();
     char buffer[8192];
     while (true) {
-        const ssize_t got = ::read(fd, buffer, sizeof buffer);
+        const ssize_t got = ::read(fd.get(), buffer, sizeof buffer);
         if (got == 0) {
-            break;
+            return S_OK;
         }
         if (got < 0) {
             if (errno == EINTR) {
                 continue;
             }
             const int code = errno;
-            ::close(fd);
-            error = "cannot read the registry file " + path + ": " + ErrnoText(code);
+            error = cannot + ErrnoText(code);
             return ErrorFromErrno(code, REGDB_E_READREGDB);
+        }
+        // The file may have grown since fstat.
+        if (static_cast<std::size_t>(got) > kRegistryFileMaxBytes - text.size()) {
+            return tooLarge();
         }
         text.append(buffer, static_cast<std::size_t>(got));
     }
-    ::close(fd);
-    return S_OK;
 }
 
 HRESULT LoadTree(const std::string& path, RegistryTree& tree, std::string& error) {
@@ -208,30 +170,118 @@ HRESULT MakeFolder(const std::string& folder, std::string& error) {
     return S_OK;
 }
 
-HRESULT WriteAtomically(const std::string& path, const std::string& text, std::string& error) {
-    const std::string folder = path.substr(0, path.rfind('/'));
-    std::string temporary = path + ".XXXXXX";
-    const int fd = ::mkstemp(temporary.data());
-    if (fd < 0) {
+// The file that an update replaces: the registry file itself, or the regular file its symbolic
+// link leads to (so that the link stays and the file it names is what changes).
+struct UpdateTarget {
+    std::string path;
+    bool exists = false;
+    struct stat state {};
+};
+
+HRESULT ResolveTarget(const std::string& path, UpdateTarget& target, std::string& error) {
+    const std::string cannot = "cannot update the registry file " + path + ": ";
+    struct stat link {};
+    if (::lstat(path.c_str(), &link) != 0) {
+        if (errno == ENOENT) {
+            target.path = path;
+            return S_OK;
+        }
+        const int code = errno;
+        error = cannot + ErrnoText(code);
+        return ErrorFromErrno(code, REGDB_E_WRITEREGDB);
+    }
+    target.path = path;
+    if (!S_ISLNK(link.st_mode)) {
+        // Anything but a regular file is refused when it is read.
+        target.exists = S_ISREG(link.st_mode);
+        target.state = link;
+        return S_OK;
+    }
+    const std::unique_ptr<char, decltype(&std::free)> resolved(::realpath(path.c_str(), nullptr),
+                                                               &std::free);
+    if (resolved == nullptr) {
+        const int code = errno;
+        error = cannot + (code == ENOENT
+                              ? std::string("it is a symbolic link to a file that does not exist; "
+                                            "create that file or remove the link")
+                              : "its symbolic link cannot be followed: " + ErrnoText(code));
+        return ErrorFromErrno(code, REGDB_E_WRITEREGDB);
+    }
+    target.path = resolved.get();
+    // Checked before the lock file is made beside it: a link to /dev/null gets no lock in /dev.
+    if (::stat(target.path.c_str(), &target.state) != 0) {
+        const int code = errno;
+        error = cannot + ErrnoText(code);
+        return ErrorFromErrno(code, REGDB_E_WRITEREGDB);
+    }
+    if (!S_ISREG(target.state.st_mode)) {
+        error =
+            cannot + "its symbolic link leads to " + target.path + ", which is not a regular file";
+        return REGDB_E_WRITEREGDB;
+    }
+    target.exists = true;
+    return S_OK;
+}
+
+// Removes what a writer killed between creating its temporary file and renaming it left behind.
+// Called under the lock, when no other writer can be between those steps.
+void RemoveStaleTemporaries(const std::string& target) {
+    const std::string folder = FolderOf(target);
+    const std::string prefix = target.substr(target.rfind('/') + 1) + kTemporaryMark;
+    const std::unique_ptr<DIR, FolderCloser> listing(::opendir(folder.c_str()));
+    if (listing == nullptr) {
+        return;
+    }
+    while (const dirent* entry = ::readdir(listing.get())) {
+        const std::string name = entry->d_name;
+        if (name.size() != prefix.size() + kTemporaryRandomLength ||
+            name.compare(0, prefix.size(), prefix) != 0) {
+            continue;
+        }
+        struct stat state {};
+        const int folderFd = ::dirfd(listing.get());
+        if (::fstatat(folderFd, name.c_str(), &state, AT_SYMLINK_NOFOLLOW) == 0 &&
+            S_ISREG(state.st_mode) && state.st_uid == ::geteuid()) {
+            ::unlinkat(folderFd, name.c_str(), 0);
+        }
+    }
+}
+
+HRESULT WriteAtomically(const UpdateTarget& target, const std::string& text, std::string& error) {
+    const std::string& path = target.path;
+    const std::string folder = FolderOf(path);
+    const std::string cannot = "cannot write the registry file " + path + ": ";
+    if (text.size() > kRegistryFileMaxBytes) {
+        error = cannot + "it would be larger than " + SizeLimitText() + "; it was left unchanged";
+        return REGDB_E_WRITEREGDB;
+    }
+    std::string temporary = path + kTemporaryMark + std::string(kTemporaryRandomLength, 'X');
+    FileDescriptor fd(::mkstemp(temporary.data()));
+    if (fd.get() < 0) {
         const int code = errno;
         error = "cannot write in " + folder + ": " + ErrnoText(code);
         return ErrorFromErrno(code, REGDB_E_WRITEREGDB);
     }
-    struct stat old {};
-    const mode_t mode = ::stat(path.c_str(), &old) == 0 ? (old.st_mode & 07777) : 0644;
-    const bool written = ::fchmod(fd, mode) == 0 && WriteAll(fd, text) && ::fsync(fd) == 0;
+    // The replaced file keeps its permissions (and, for the superuser, its owner); a new one is
+    // the user's alone.
+    const mode_t mode = target.exists ? (target.state.st_mode & 0777) : 0600;
+    if (target.exists && ::geteuid() == 0 &&
+        ::fchown(fd.get(), target.state.st_uid, target.state.st_gid) != 0) {
+        // Not fatal: the file then belongs to the superuser, as a new one would.
+    }
+    const bool written = ::fchmod(fd.get(), mode) == 0 && WriteAll(fd.get(), text) &&
+                         ::fsync(fd.get()) == 0 && fd.Close();
     const int code = errno;
-    if (::close(fd) != 0 || !written || ::rename(temporary.c_str(), path.c_str()) != 0) {
+    if (!written || ::rename(temporary.c_str(), path.c_str()) != 0) {
         const int failure = written ? errno : code;
         ::unlink(temporary.c_str());
-        error = "cannot write the registry file " + path + ": " + ErrnoText(failure);
+        error = cannot + ErrnoText(failure) + "; it was left unchanged";
         return ErrorFromErrno(failure, REGDB_E_WRITEREGDB);
     }
     // Make the rename itself durable.
-    const int folderFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folderFd >= 0) {
-        ::fsync(folderFd);
-        ::close(folderFd);
+    const FileDescriptor folderFd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (folderFd.get() >= 0) {
+        ::fsync(folderFd.get());
     }
     return S_OK;
 }
@@ -239,175 +289,31 @@ HRESULT WriteAtomically(const std::string& path, const std::string& text, std::s
 // An exclusive lock on the registry's lock file for as long as it lives.
 class RegistryLock {
   public:
-    explicit RegistryLock(const std::string& path)
-        : m_fd(::open((path + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644)) {
-        if (m_fd >= 0) {
-            while (::flock(m_fd, LOCK_EX) != 0 && errno == EINTR) {
+    HRESULT Acquire(const std::string& path, std::string& error) {
+        const std::string cannot = "cannot open the lock file " + path + ": ";
+        m_fd = std::make_unique<FileDescriptor>(
+            ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOCTTY, 0600));
+        if (m_fd->get() < 0) {
+            const int code = errno;
+            error = cannot + ErrnoText(code) + "; the registry was not changed";
+            return ErrorFromErrno(code, REGDB_E_WRITEREGDB);
+        }
+        while (::flock(m_fd->get(), LOCK_EX) != 0) {
+            if (errno != EINTR) {
+                const int code = errno;
+                error = "cannot lock the lock file " + path + ": " + ErrnoText(code) +
+                        "; the registry was not changed";
+                return REGDB_E_WRITEREGDB;
             }
         }
+        return S_OK;
     }
-    ~RegistryLock() {
-        if (m_fd >= 0) {
-            ::close(m_fd);
-        }
-    }
-    RegistryLock(const RegistryLock&) = delete;
-    RegistryLock& operator=(const RegistryLock&) = delete;
 
   private:
-    int m_fd;
+    std::unique_ptr<FileDescriptor> m_fd;
 };
 
 }  // namespace
-
-bool RegistryNameLess::operator()(const std::string& a, const std::string& b) const {
-    const std::size_t n = std::min(a.size(), b.size());
-    for (std::size_t i = 0; i < n; ++i) {
-        // The separator sorts first, so that a key's subkeys follow it directly.
-        const char ca = a[i] == '\\' ? '\1' : Folded(a[i]);
-        const char cb = b[i] == '\\' ? '\1' : Folded(b[i]);
-        if (ca != cb) {
-            return static_cast<unsigned char>(ca) < static_cast<unsigned char>(cb);
-        }
-    }
-    return a.size() < b.size();
-}
-
-bool RegistryTree::HasKey(const std::string& path) const {
-    return m_keys.count(path) != 0;
-}
-
-void RegistryTree::CreateKey(const std::string& path) {
-    for (std::string key = path; !key.empty(); key = Parent(key)) {
-        m_keys.try_emplace(key);
-    }
-}
-
-void RegistryTree::SetValue(const std::string& path, const std::string& name,
-                            const std::string& value) {
-    CreateKey(path);
-    m_keys[path][name] = value;
-}
-
-std::optional<std::string> RegistryTree::GetValue(const std::string& path,
-                                                  const std::string& name) const {
-    const auto key = m_keys.find(path);
-    if (key == m_keys.end()) {
-        return std::nullopt;
-    }
-    const auto value = key->second.find(name);
-    if (value == key->second.end()) {
-        return std::nullopt;
-    }
-    return value->second;
-}
-
-void RegistryTree::DeleteValue(const std::string& path, const std::string& name) {
-    const auto key = m_keys.find(path);
-    if (key != m_keys.end()) {
-        key->second.erase(name);
-    }
-}
-
-void RegistryTree::DeleteTree(const std::string& path) {
-    auto key = m_keys.find(path);
-    if (key == m_keys.end()) {
-        return;
-    }
-    key = m_keys.erase(key);
-    while (key != m_keys.end() && StartsWithKey(key->first, path)) {
-        key = m_keys.erase(key);
-    }
-}
-
-std::vector<std::string> RegistryTree::Subkeys(const std::string& path) const {
-    std::vector<std::string> names;
-    auto key = m_keys.upper_bound(path);
-    for (; key != m_keys.end() && StartsWithKey(key->first, path); ++key) {
-        const std::string rest = key->first.substr(path.size() + 1);
-        if (rest.find('\\') == std::string::npos) {
-            names.push_back(rest);
-        }
-    }
-    return names;
-}
-
-const RegistryTree::Values* RegistryTree::ValuesOf(const std::string& path) const {
-    const auto key = m_keys.find(path);
-    return key == m_keys.end() ? nullptr : &key->second;
-}
-
-std::string RegistryTree::Serialize() const {
-    std::string text = std::string(kHeader) + "\n";
-    text += "; COM registration of Tavrel's runtime. Written by registration; edit with care.\n";
-    for (const auto& [path, values] : m_keys) {
-        text += "\n[" + path + "]\n";
-        for (const auto& [name, value] : values) {
-            text += (name.empty() ? std::string("@") : Quoted(name)) + "=" + Quoted(value) + "\n";
-        }
-    }
-    return text;
-}
-
-std::string RegistryTree::Parse(const std::string& text) {
-    m_keys.clear();
-    std::istringstream lines(text);
-    std::string line;
-    std::size_t number = 0;
-    const std::string* currentKey = nullptr;
-    const auto fail = [&](const std::string& what) {
-        m_keys.clear();
-        return "line " + std::to_string(number) + ": " + what;
-    };
-    while (std::getline(lines, line)) {
-        ++number;
-        if (number == 1) {
-            if (line != kHeader) {
-                return fail(std::string("expected the header \"") + kHeader + "\"");
-            }
-            continue;
-        }
-        if (line.empty() || line[0] == ';') {
-            continue;
-        }
-        if (line[0] == '[') {
-            if (line.back() != ']') {
-                return fail("a key line must end with ']'");
-            }
-            const std::string path = line.substr(1, line.size() - 2);
-            if (!ValidKeyPath(path)) {
-                return fail("not a key under HKEY_CLASSES_ROOT: " + path);
-            }
-            CreateKey(path);
-            currentKey = &m_keys.find(path)->first;
-            continue;
-        }
-        if (currentKey == nullptr) {
-            return fail("a value before the first key");
-        }
-        std::string name;
-        std::size_t pos = 0;
-        if (line[0] == '@') {
-            pos = 1;
-        } else if (!Unquote(line, pos, name) || name.empty()) {
-            return fail("expected @= or \"name\"=");
-        }
-        std::string value;
-        if (pos >= line.size() || line[pos] != '=' || !Unquote(line, ++pos, value) ||
-            pos != line.size()) {
-            return fail("expected =\"value\" and nothing after it");
-        }
-        Values& values = m_keys[*currentKey];
-        if (!values.emplace(name, value).second) {
-            return fail("the value " + (name.empty() ? std::string("@") : name) +
-                        " is given twice");
-        }
-    }
-    if (number == 0) {
-        return fail(std::string("expected the header \"") + kHeader + "\"");
-    }
-    return {};
-}
 
 std::string RegistryFilePath(std::string& error) {
     std::string base;
@@ -442,7 +348,7 @@ HRESULT UpdateRegistryFile(const std::function<void(RegistryTree&)>& change, std
     if (path.empty()) {
         return REGDB_E_WRITEREGDB;
     }
-    const std::string folder = path.substr(0, path.rfind('/'));
+    const std::string folder = FolderOf(path);
     struct stat folderState {};
     if (::stat(folder.c_str(), &folderState) != 0) {
         // Nothing is registered yet: create the folder only when there is something to write.
@@ -457,9 +363,19 @@ HRESULT UpdateRegistryFile(const std::function<void(RegistryTree&)>& change, std
     if (FAILED(hr)) {
         return hr;
     }
-    RegistryLock lock(path);
+    UpdateTarget target;
+    hr = ResolveTarget(path, target, error);
+    if (FAILED(hr)) {
+        return hr;
+    }
+    RegistryLock lock;
+    hr = lock.Acquire(target.path + ".lock", error);
+    if (FAILED(hr)) {
+        return hr;
+    }
+    RemoveStaleTemporaries(target.path);
     RegistryTree tree;
-    hr = LoadTree(path, tree, error);
+    hr = LoadTree(target.path, tree, error);
     if (FAILED(hr)) {
         return hr;
     }
@@ -469,7 +385,7 @@ HRESULT UpdateRegistryFile(const std::function<void(RegistryTree&)>& change, std
     if (after == before) {
         return S_OK;  // nothing to write
     }
-    return WriteAtomically(path, after, error);
+    return WriteAtomically(target, after, error);
 }
 
 }  // namespace tavrel::com

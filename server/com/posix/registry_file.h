@@ -13,8 +13,14 @@
 // are in double quotes with \\, \" and \xHH escapes. Key and value names compare without
 // regard to case, as in the platform's registry. Anything else makes the file corrupt: it is then
 // reported with its line and never rewritten.
+//
+// The file names the module that every creation loads, so it is the user's alone: a new file is
+// 0600 in a 0700 folder. Only a regular file of at most 16 MiB is read. A registry that is a
+// symbolic link is read and written through the link: the link's target is replaced atomically
+// and the link stays; a link to anything but a regular file is refused.
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <map>
 #include <optional>
@@ -24,6 +30,12 @@
 #include "com_base.h"
 
 namespace tavrel::com {
+
+// What a registry file may hold: its size, how deep keys nest (as in the platform's registry),
+// and the length of one key name.
+constexpr std::size_t kRegistryFileMaxBytes = std::size_t{16} << 20;
+constexpr std::size_t kRegistryKeyMaxDepth = 512;
+constexpr std::size_t kRegistryKeyNameMaxLength = 255;
 
 // Compares registry names (key paths, value names) without regard to ASCII case.
 struct RegistryNameLess {
@@ -51,6 +63,9 @@ class RegistryTree {
     std::string Parse(const std::string& text);
 
   private:
+    // Creates the key and the parents it lacks; returns the bytes of the new keys' paths.
+    std::size_t AddKey(const std::string& path);
+
     std::map<std::string, Values, RegistryNameLess> m_keys;
 };
 
@@ -58,9 +73,11 @@ class RegistryTree {
 std::string RegistryFilePath(std::string& error);
 
 // Reads the registry file, applies `change` and writes the result atomically (temporary file in
-// the same folder, flushed, renamed over the old one), under a lock file so that two processes do
-// not interleave. A missing file counts as empty. A file that cannot be read or is corrupt is left
-// as it is: the result is an error HRESULT and `error` says what and where.
+// the same folder, flushed, renamed over the old one), under the lock file beside it
+// ("registry.lock") so that two processes do not interleave; without the lock nothing is written.
+// Temporary files that a writer killed mid-update left are removed. A missing file counts as
+// empty. A file that cannot be read or is corrupt is left as it is: the result is an error
+// HRESULT and `error` says what and where.
 HRESULT UpdateRegistryFile(const std::function<void(RegistryTree&)>& change, std::string& error);
 
 // Reads the registry file; a missing file gives an empty tree.

@@ -1,0 +1,216 @@
+// The registry file on disk: its lock, what it refuses to read, its permissions and links, and
+// what a writer killed mid-update leaves behind.
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <functional>
+
+#include "registry_fixture.h"
+
+namespace tavrel::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+class RegistryFileOnDisk : public ::testing::Test {
+  protected:
+    void SetUp() override { fs::create_directories(Folder()); }
+
+    static std::string Folder() { return fs::path(RegistryPath()).parent_path().string(); }
+
+    // Sets one value; the result and the error text of the update.
+    static HRESULT Set(const std::string& key, const std::string& name, std::string& error) {
+        return com::UpdateRegistryFile(
+            [&](com::RegistryTree& tree) { tree.SetValue(kRoot + key, name, "x"); }, error);
+    }
+
+    static mode_t ModeOf(const std::string& path) {
+        struct stat state {};
+        EXPECT_EQ(::lstat(path.c_str(), &state), 0) << path;
+        return state.st_mode;
+    }
+
+    // Names in the folder other than the registry and its lock.
+    static std::vector<std::string> Strays(const std::string& folder) {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(folder)) {
+            const std::string name = entry.path().filename().string();
+            if (name != "registry" && name != "registry.lock") {
+                names.push_back(name);
+            }
+        }
+        return names;
+    }
+
+    PrivateRegistry registry;
+};
+
+TEST_F(RegistryFileOnDisk, ConcurrentWritersKeepEveryUpdate) {
+    constexpr int kWriters = 8;
+    constexpr int kUpdates = 100;
+    std::vector<pid_t> children;
+    for (int writer = 0; writer < kWriters; ++writer) {
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            int failures = 0;
+            for (int update = 0; update < kUpdates; ++update) {
+                std::string error;
+                failures += FAILED(Set("Writer" + std::to_string(writer),
+                                       "update" + std::to_string(update), error));
+            }
+            ::_exit(failures);
+        }
+        children.push_back(child);
+    }
+    for (const pid_t child : children) {
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    }
+    const com::RegistryTree tree = ReadRegistry();
+    std::size_t kept = 0;
+    for (int writer = 0; writer < kWriters; ++writer) {
+        const auto* values = tree.ValuesOf(kRoot + "Writer" + std::to_string(writer));
+        kept += values != nullptr ? values->size() : 0;
+    }
+    EXPECT_EQ(kept, std::size_t{kWriters * kUpdates});
+    EXPECT_TRUE(Strays(Folder()).empty());
+}
+
+TEST_F(RegistryFileOnDisk, ALockFileThatCannotBeOpenedStopsTheUpdate) {
+    std::string error;
+    ASSERT_EQ(Set("Before", "", error), S_OK) << error;
+    const std::string before = ReadFile(RegistryPath());
+    // A folder in the lock file's place cannot be opened, even by the superuser.
+    const std::string lockPath = RegistryPath() + ".lock";
+    fs::remove(lockPath);
+    fs::create_directory(lockPath);
+
+    EXPECT_EQ(Set("After", "", error), REGDB_E_WRITEREGDB);
+    EXPECT_NE(error.find("cannot open the lock file " + lockPath), std::string::npos) << error;
+    EXPECT_EQ(ReadFile(RegistryPath()), before);
+}
+
+TEST_F(RegistryFileOnDisk, OnlyARegularFileWithinTheLimitIsRead) {
+    const std::string path = RegistryPath();
+    const struct {
+        const char* what;
+        std::function<void()> make;
+        const char* reason;
+    } cases[] = {
+        {"a link to an endless device", [&] { fs::create_symlink("/dev/zero", path); },
+         "not a regular file"},
+        {"a pipe without a writer", [&] { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); },
+         "not a regular file"},
+        {"a folder", [&] { fs::create_directory(path); }, "not a regular file"},
+        {"a file over the limit",
+         [&] {
+             WriteFile(path, "TAVREL-REGISTRY 1\n");
+             fs::resize_file(path, com::kRegistryFileMaxBytes + 1);
+         },
+         "larger than 16 MiB"},
+    };
+    for (const auto& entry : cases) {
+        SCOPED_TRACE(entry.what);
+        fs::remove_all(path);
+        entry.make();
+        const mode_t mode = ModeOf(path);
+        com::RegistryTree tree;
+        std::string error;
+        EXPECT_EQ(com::ReadRegistryFile(tree, error), REGDB_E_READREGDB);
+        EXPECT_NE(error.find("cannot read the registry file " + path), std::string::npos) << error;
+        EXPECT_NE(error.find(entry.reason), std::string::npos) << error;
+        // An update refuses it too and leaves it as it was.
+        error.clear();
+        EXPECT_TRUE(FAILED(Set("Key", "", error)));
+        EXPECT_NE(error, "");
+        EXPECT_EQ(ModeOf(path), mode);
+    }
+    fs::remove_all(path);
+}
+
+TEST_F(RegistryFileOnDisk, NewFilesAreTheUsersAloneAndARewriteKeepsTheMode) {
+    PrivateRegistry fresh;  // no folder yet
+    std::string error;
+    ASSERT_EQ(Set("Key", "", error), S_OK) << error;
+    EXPECT_EQ(ModeOf(Folder()) & 0777, 0700u);
+    EXPECT_EQ(ModeOf(RegistryPath()) & 0777, 0600u);
+    EXPECT_EQ(ModeOf(RegistryPath() + ".lock") & 0777, 0600u);
+
+    fs::permissions(RegistryPath(), static_cast<fs::perms>(0640));
+    ASSERT_EQ(Set("Other", "", error), S_OK) << error;
+    EXPECT_EQ(ModeOf(RegistryPath()) & 0777, 0640u);
+}
+
+TEST_F(RegistryFileOnDisk, ALinkedRegistryIsUpdatedThroughItsLink) {
+    const std::string elsewhere = std::string(std::getenv("XDG_CONFIG_HOME")) + "/dotfiles";
+    fs::create_directory(elsewhere);
+    const std::string target = elsewhere + "/registry";
+    WriteFile(target, "TAVREL-REGISTRY 1\n[HKEY_CLASSES_ROOT\\Kept]\n");
+    fs::permissions(target, static_cast<fs::perms>(0640));
+    fs::create_symlink(target, RegistryPath());
+
+    std::string error;
+    ASSERT_EQ(Set("Added", "", error), S_OK) << error;
+    EXPECT_TRUE(S_ISLNK(ModeOf(RegistryPath())));
+    EXPECT_EQ(fs::read_symlink(RegistryPath()), target);
+    EXPECT_EQ(ModeOf(target) & 0777, 0640u);
+    com::RegistryTree tree;
+    ASSERT_EQ(tree.Parse(ReadFile(target)), "");
+    EXPECT_TRUE(tree.HasKey(kRoot + "Kept"));
+    EXPECT_TRUE(tree.HasKey(kRoot + "Added"));
+    // Writers through the link and writers of the file itself share the lock beside the file.
+    EXPECT_TRUE(fs::exists(target + ".lock"));
+    EXPECT_TRUE(Strays(elsewhere).empty());
+}
+
+TEST_F(RegistryFileOnDisk, ALinkToAnythingButARegularFileIsRefused) {
+    struct stat nullBefore {};
+    ASSERT_EQ(::stat("/dev/null", &nullBefore), 0);
+    const std::string missing = std::string(std::getenv("XDG_CONFIG_HOME")) + "/missing";
+    const struct {
+        std::string target;
+        const char* reason;
+    } cases[] = {
+        {"/dev/null", "/dev/null, which is not a regular file"},
+        {missing, "a symbolic link to a file that does not exist"},
+    };
+    for (const auto& entry : cases) {
+        SCOPED_TRACE(entry.target);
+        fs::remove(RegistryPath());
+        fs::create_symlink(entry.target, RegistryPath());
+        std::string error;
+        EXPECT_EQ(Set("Key", "", error), REGDB_E_WRITEREGDB);
+        EXPECT_NE(error.find(entry.reason), std::string::npos) << error;
+        EXPECT_TRUE(S_ISLNK(ModeOf(RegistryPath())));
+    }
+    struct stat nullAfter {};
+    ASSERT_EQ(::stat("/dev/null", &nullAfter), 0);
+    EXPECT_EQ(nullAfter.st_mode, nullBefore.st_mode);
+    EXPECT_EQ(nullAfter.st_rdev, nullBefore.st_rdev);
+    EXPECT_FALSE(fs::exists("/dev/null.lock"));
+    EXPECT_FALSE(fs::exists(missing));
+}
+
+TEST_F(RegistryFileOnDisk, AnUpdateRemovesTheTemporaryFilesOfAKilledWriter) {
+    const std::string folder = Folder();
+    for (const char* name : {"registry.tmp-a1B2c3", "registry.tmp-ZZZZZZ"}) {
+        WriteFile(folder + "/" + name, "TAVREL-REGISTRY 1\n");
+    }
+    // Files of the user's that only look alike stay.
+    for (const char* name : {"registry.backup", "registry.tmp-short", "registry.tmp-toolong"}) {
+        WriteFile(folder + "/" + name, "mine");
+    }
+    std::string error;
+    ASSERT_EQ(Set("Key", "", error), S_OK) << error;
+    std::vector<std::string> left = Strays(folder);
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{"registry.backup", "registry.tmp-short",
+                                              "registry.tmp-toolong"}));
+}
+
+}  // namespace
+}  // namespace tavrel::testing
