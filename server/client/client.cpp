@@ -152,6 +152,13 @@ HRESULT CreateObject(const char* name, REFIID riid, void** ppv, std::string& err
         error = "the class " + clsidText + " is not registered";
         return REGDB_E_CLASSNOTREG;
     }
+    // A relative name would be looked for through the loader's own search, the current folder
+    // among others: only a full path names the file that registration recorded.
+    if ((*path)[0] != '/') {
+        error = "the class " + clsidText + " is registered with the module " + *path +
+                ", which is not a full path";
+        return CO_E_DLLNOTFOUND;
+    }
     const ModuleUse module(*path, hr, error);
     if (module.get() == nullptr) {
         return hr;

@@ -1,6 +1,7 @@
 // How the client library loads, uses and unloads modules: creation racing
 // TavrelFreeUnusedLibraries on other threads, and modules that answer S_OK with nothing.
 #include <atomic>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <thread>
@@ -75,6 +76,36 @@ TEST_F(ModuleLoading, ModuleAnsweringSuccessWithoutAnObjectIsAnError) {
         EXPECT_NE(std::string(why).find(entry.says), std::string::npos) << why;
         EXPECT_NE(std::string(why).find(TAVREL_FAULTY_MODULE_PATH), std::string::npos) << why;
     }
+}
+
+TEST_F(ModuleLoading, ModuleRegisteredWithoutAFullPathIsNeverLoaded) {
+    // The faulty module answers S_OK with no class object: had it been loaded from the current
+    // folder, the creation would fail with CO_E_ERRORINDLL instead.
+    const std::filesystem::path faulty(TAVREL_FAULTY_MODULE_PATH);
+    const std::string names[] = {
+        faulty.filename().string(), "./" + faulty.filename().string(),
+        faulty.parent_path().filename().string() + "/" + faulty.filename().string()};
+    const auto previous = std::filesystem::current_path();
+    std::filesystem::current_path(faulty.parent_path());
+    int classNumber = 10;
+    for (const std::string& name : names) {
+        const std::string clsid =
+            "{6A3D2C11-0B7E-4F42-9C51-5E8A1F0000" + std::to_string(++classNumber) + "}";
+        {
+            std::ofstream file(std::string(getenv("XDG_CONFIG_HOME")) + "/tavrel/registry",
+                               std::ios::app);
+            file << "[HKEY_CLASSES_ROOT\\CLSID\\" << clsid << "\\InprocServer32]\n@=\"" << name
+                 << "\"\n";
+        }
+        void* object = reinterpret_cast<void*>(1);
+        char why[512] = "";
+        EXPECT_EQ(TavrelCreateObject(clsid.c_str(), IID_IUnknown, &object, why, sizeof why),
+                  CO_E_DLLNOTFOUND)
+            << name;
+        EXPECT_EQ(object, nullptr);
+        EXPECT_NE(std::string(why).find("not a full path"), std::string::npos) << why;
+    }
+    std::filesystem::current_path(previous);
 }
 
 }  // namespace
