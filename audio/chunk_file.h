@@ -45,8 +45,24 @@ class ChunkFile {
     virtual bool Close() = 0;
 };
 
+// The portable chunk files. Null when the path cannot be opened or is not a regular file.
 std::unique_ptr<ChunkFile> OpenChunkFileForRead(const std::string& path);
-// Creates or truncates the file.
+// Creates or truncates the file; null when it cannot.
 std::unique_ptr<ChunkFile> CreateChunkFile(const std::string& path);
+
+// Where the engine's WAVE operations get their files: the portable ones unless replaced
+// (tests hand in files that fail on purpose).
+class ChunkFiles {
+  public:
+    virtual ~ChunkFiles() = default;
+    virtual std::unique_ptr<ChunkFile> OpenForRead(const std::string& path) = 0;
+    virtual std::unique_ptr<ChunkFile> Create(const std::string& path) = 0;
+};
+
+std::shared_ptr<ChunkFiles> MakePortableChunkFiles();
+// The files the engine's operations use from now on.
+std::shared_ptr<ChunkFiles> CurrentChunkFiles();
+// Replaces them; null restores the portable ones. Returns the previous ones.
+std::shared_ptr<ChunkFiles> SetCurrentChunkFiles(std::shared_ptr<ChunkFiles> files);
 
 }  // namespace tavrel

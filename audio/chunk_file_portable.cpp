@@ -2,6 +2,7 @@
 #include <cstdio>
 
 #include "chunk_file.h"
+#include "regular_file.h"
 
 namespace tavrel {
 namespace {
@@ -116,6 +117,9 @@ class PortableChunkFile final : public ChunkFile {
     }
 
     std::int64_t Write(const void* data, std::uint32_t length) override {
+        if (length == 0) {
+            return 0;  // nothing to hand to the stream, whatever `data` is
+        }
         const std::size_t put = std::fwrite(data, 1, length, m_file);
         if (put < length && std::ferror(m_file)) {
             return put == 0 ? -1 : static_cast<std::int64_t>(put);
@@ -181,7 +185,8 @@ class PortableChunkFile final : public ChunkFile {
 }  // namespace
 
 std::unique_ptr<ChunkFile> OpenChunkFileForRead(const std::string& path) {
-    std::FILE* file = std::fopen(path.c_str(), "rb");
+    std::uint64_t size = 0;
+    std::FILE* file = OpenRegularFileForRead(path, size);
     if (file == nullptr) {
         return nullptr;
     }

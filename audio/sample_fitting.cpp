@@ -2,6 +2,7 @@
 // range fits, scale only a range that is too wide.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 #include "wave_audio.h"
@@ -106,6 +107,9 @@ void WaveAudio::SetSamples(const std::int32_t* source, int count) {
             });
             break;
         default:
+            // No sample is converted at this width; the buffer holds silence of zero bytes,
+            // never what the memory held before.
+            std::memset(out, 0, static_cast<std::size_t>(size));
             break;
     }
 }

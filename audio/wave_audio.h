@@ -18,7 +18,16 @@ struct WaveHeader {
     std::uint32_t bufferLength = 0;
     std::uint32_t flags = 0;
     std::uint32_t loops = 0;
+    // Bytes per frame of the format the device was opened with (0 below one byte): a device
+    // counts whole frames only, so its position stops at the last whole frame of the buffer.
+    std::uint32_t frameBytes = 0;
 };
+
+// Where a device's position stops for a buffer: its length rounded down to whole frames.
+inline std::uint32_t TransferEnd(const WaveHeader& header) {
+    return header.frameBytes > 1 ? header.bufferLength - header.bufferLength % header.frameBytes
+                                 : header.bufferLength;
+}
 
 inline constexpr std::uint32_t kPositionError = 0xFFFFFFFFu;
 

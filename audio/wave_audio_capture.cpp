@@ -36,6 +36,7 @@ bool WaveAudio::OpenInput() {
         return false;
     }
     m_hWaveIn = std::move(device);
+    m_inHeader.frameBytes = m_format.nBlockAlign;
     m_bInOpen = true;
     return true;
 }
@@ -97,7 +98,7 @@ bool WaveAudio::PollRecording() {
     if (position == kPositionError) {
         return false;
     }
-    if (position < m_inHeader.bufferLength) {
+    if (position < TransferEnd(m_inHeader)) {
         return true;
     }
     StopRecording();

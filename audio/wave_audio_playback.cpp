@@ -18,6 +18,7 @@ bool WaveAudio::OpenOutput() {
         return false;
     }
     m_hWaveOut = std::move(device);
+    m_outHeader.frameBytes = m_format.nBlockAlign;
     m_bOutOpen = true;
     return true;
 }
@@ -30,8 +31,17 @@ bool WaveAudio::Play() {
         SetError(kErrDeviceInUse, kSourceEngine);
         return false;
     }
+    // A device left open by an earlier Play or stop may have been paused since: restarted, or
+    // the new buffer would wait for a Resume that never comes.
+    const bool reused = m_bOutOpen;
     if (!OpenOutput()) {
         return false;
+    }
+    if (reused) {
+        if (const DeviceResult result = m_hWaveOut->Restart(); result != kDeviceOk) {
+            SetError(result, kSourceOutput);
+            return false;
+        }
     }
     const auto length = static_cast<std::uint32_t>(m_nBufferSize);
     m_outHeader.data.reset();
@@ -79,6 +89,11 @@ bool WaveAudio::Pause() {
 }
 
 bool WaveAudio::Resume() {
+    if (!m_bOutOpen) {
+        // Nothing to resume: no device to ask.
+        SetError(kErrUnspecified, kSourceEngine);
+        return false;
+    }
     if (!m_bPaused) {
         return true;
     }
@@ -106,7 +121,7 @@ bool WaveAudio::PollPlaying() {
     if (position == kPositionError) {
         return false;
     }
-    if (position < m_outHeader.bufferLength) {
+    if (position < TransferEnd(m_outHeader)) {
         return true;
     }
     StopPlaying();
@@ -141,6 +156,7 @@ bool WaveAudio::CloseOutput() {
     }
     m_hWaveOut.reset();
     m_bOutOpen = false;
+    m_bPaused = false;  // a pause belongs to the device just closed
     return true;
 }
 

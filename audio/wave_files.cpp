@@ -8,6 +8,7 @@
 #include "chunk_file.h"
 #include "error_texts.h"
 #include "mulaw.h"
+#include "regular_file.h"
 #include "wave_audio.h"
 
 namespace tavrel {
@@ -16,6 +17,9 @@ namespace {
 constexpr std::uint32_t kWave = FourCC('W', 'A', 'V', 'E');
 constexpr std::uint32_t kFmt = FourCC('f', 'm', 't', ' ');
 constexpr std::uint32_t kData = FourCC('d', 'a', 't', 'a');
+// The sample buffer's size is a signed 32-bit count.
+constexpr std::size_t kMaxBufferSize =
+    static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max());
 
 WaveFormat MuLawRecord(const WaveFormat& pcm) {
     WaveFormat format;
@@ -41,7 +45,7 @@ struct FileCloser {
 }  // namespace
 
 bool WaveAudio::LoadWave(const std::string& path) {
-    auto file = OpenChunkFileForRead(path);
+    auto file = CurrentChunkFiles()->OpenForRead(path);
     if (!file) {
         SetError(kErrFileOpen, kSourceEngine);
         return false;
@@ -65,9 +69,14 @@ bool WaveAudio::LoadWave(const std::string& path) {
         fmt.size < kFormatRecordSize ? fmt.size : static_cast<std::uint32_t>(kFormatRecordSize);
     std::uint8_t image[kFormatRecordSize] = {};
     const std::int64_t got = file->Read(image, wanted);
+    const WaveFormat previous = m_format;
+    // The record is the file's: a field the chunk does not give is 0, and no extra format
+    // bytes are kept, so none are announced.
+    m_format = WaveFormat{};
     if (got > 0) {
         FormatFromBytes(m_format, image, static_cast<std::size_t>(got));
     }
+    m_format.cbSize = 0;
     if (got != static_cast<std::int64_t>(wanted)) {
         SetError(kErrChunkRead, kSourceEngine);
         return false;
@@ -81,8 +90,15 @@ bool WaveAudio::LoadWave(const std::string& path) {
         return false;
     }
     // A declared size the file cannot hold is refused before anything is allocated.
-    if (data.size == 0 || data.size > file->BytesLeft() ||
-        data.size > static_cast<std::uint32_t>(std::numeric_limits<std::int32_t>::max())) {
+    if (data.size == 0 || data.size > file->BytesLeft() || data.size > kMaxBufferSize) {
+        SetError(kErrDataRead, kSourceEngine);
+        return false;
+    }
+    // Mu-law doubles in size: what cannot be held expanded is refused before the sample
+    // buffer or the format change.
+    const bool muLaw = m_format.wFormatTag == kFormatMuLaw;
+    if (muLaw && data.size > kMaxBufferSize / 2) {
+        m_format = previous;
         SetError(kErrDataRead, kSourceEngine);
         return false;
     }
@@ -93,6 +109,8 @@ bool WaveAudio::LoadWave(const std::string& path) {
         return false;
     }
     const std::int64_t read = file->Read(bytes.get(), data.size);
+    auto previousBuffer = std::move(m_pBuffer);
+    const std::int32_t previousSize = m_nBufferSize;
     m_pBuffer = std::move(bytes);
     m_nBufferSize = size;
     if (read != size) {
@@ -102,16 +120,21 @@ bool WaveAudio::LoadWave(const std::string& path) {
     closer.file = nullptr;
     file->Close();
 
-    if (m_format.wFormatTag == kFormatMuLaw && !MuLawToPcm16()) {
+    if (muLaw && !MuLawToPcm16()) {
+        m_pBuffer = std::move(previousBuffer);
+        m_nBufferSize = previousSize;
+        m_format = previous;
         SetError(kErrDataRead, kSourceEngine);
         return false;
     }
     return true;
 }
 
+// Expands the sample buffer's mu-law bytes to 16-bit PCM; false, with nothing changed, when
+// the expanded buffer cannot be had.
 bool WaveAudio::MuLawToPcm16() {
     const std::size_t n = static_cast<std::size_t>(m_nBufferSize);
-    if (n > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max() / 2)) {
+    if (n > kMaxBufferSize / 2) {
         return false;
     }
     auto expanded = AllocateBytes(2 * n);
@@ -136,7 +159,7 @@ bool WaveAudio::SaveWave(const std::string& path, bool muLaw) {
         SetError(kErrFormatMismatch, kSourceEngine);
         return false;
     }
-    auto file = CreateChunkFile(path);
+    auto file = CurrentChunkFiles()->Create(path);
     if (!file) {
         SetError(kErrFileOpen, kSourceEngine);
         return false;
@@ -184,7 +207,9 @@ bool WaveAudio::SaveWave(const std::string& path, bool muLaw) {
             encoded[i] = LinearToMuLaw(static_cast<std::int16_t>(bits));
         }
         expected = static_cast<std::int64_t>(n);
-        written = file->Write(encoded.data(), static_cast<std::uint32_t>(n));
+        if (n > 0) {
+            written = file->Write(encoded.data(), static_cast<std::uint32_t>(n));
+        }
     } else if (m_nBufferSize > 0) {
         written = file->Write(m_pBuffer.get(), static_cast<std::uint32_t>(m_nBufferSize));
     }
@@ -204,25 +229,39 @@ bool WaveAudio::SaveWave(const std::string& path, bool muLaw) {
 }
 
 bool WaveAudio::LoadRaw(const std::string& path) {
-    std::FILE* file = std::fopen(path.c_str(), "rb");
+    std::uint64_t fileSize = 0;
+    std::FILE* file = OpenRegularFileForRead(path, fileSize);
     if (file == nullptr) {
         SetError(kErrFileOpen, kSourceEngine);
         return false;
     }
+    // More than the sample buffer can hold is refused rather than cut.
+    if (fileSize > kMaxBufferSize) {
+        std::fclose(file);
+        SetError(kErrDataRead, kSourceEngine);
+        return false;
+    }
     std::vector<std::uint8_t> bytes;
+    bytes.reserve(static_cast<std::size_t>(fileSize));
     std::uint8_t block[65536];
+    bool failed = false;
     for (;;) {
         const std::size_t got = std::fread(block, 1, sizeof block, file);
         bytes.insert(bytes.end(), block, block + got);
-        if (got < sizeof block ||
-            bytes.size() > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max())) {
+        if (got < sizeof block) {
+            failed = std::ferror(file) != 0;
+            break;
+        }
+        if (bytes.size() > kMaxBufferSize) {
+            failed = true;  // grew while being read
             break;
         }
     }
     std::fclose(file);
-    const std::size_t limit = static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max());
-    if (bytes.size() > limit) {
-        bytes.resize(limit);
+    // A read error is no end of file: the sample buffer stays as it was.
+    if (failed) {
+        SetError(kErrDataRead, kSourceEngine);
+        return false;
     }
     SetBytes(bytes.data(), static_cast<int>(bytes.size()));
     return true;
@@ -234,10 +273,19 @@ bool WaveAudio::SaveRaw(const std::string& path) {
         SetError(kErrFileOpen, kSourceEngine);
         return false;
     }
-    if (m_nBufferSize > 0) {
-        std::fwrite(m_pBuffer.get(), 1, static_cast<std::size_t>(m_nBufferSize), file);
+    const auto size = static_cast<std::size_t>(m_nBufferSize > 0 ? m_nBufferSize : 0);
+    // A short write or a failing flush (a full disk, a file size limit) loses data.
+    bool written = size == 0 || std::fwrite(m_pBuffer.get(), 1, size, file) == size;
+    written = std::fflush(file) == 0 && written;
+    const bool closed = std::fclose(file) == 0;
+    if (!written) {
+        SetError(kErrDataWrite, kSourceEngine);
+        return false;
     }
-    std::fclose(file);
+    if (!closed) {
+        SetError(kErrFileClose, kSourceEngine);
+        return false;
+    }
     return true;
 }
 

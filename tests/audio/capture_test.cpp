@@ -94,6 +94,30 @@ TEST_F(Capture, FullBufferIsEndedByThePoll) {
     EXPECT_EQ(script.openInputs, 0);
 }
 
+// A device counts whole frames: a buffer with a partial last frame is full at the last whole one.
+TEST_F(Capture, OddLengthIsFullAtItsLastWholeFrame) {
+    struct Case {
+        std::uint16_t channels;
+        std::uint16_t bits;
+        double seconds;
+        std::uint32_t length;
+        std::uint32_t end;
+    };
+    for (const Case& c :
+         {Case{1, 16, 1.0 / 3.0, 21333, 21332}, Case{2, 16, 1.0 / 3.0, 42666, 42664},
+          Case{1, 8, 1.0 / 3.0, 10666, 10666}}) {
+        ASSERT_TRUE(wave.SetFormat(c.channels, 32000, c.bits));
+        ASSERT_TRUE(wave.StartRecording(c.seconds));
+        ASSERT_EQ(script.inputLength, c.length) << c.channels << "x" << c.bits;
+        script.inputPosition = c.end - 1;
+        EXPECT_TRUE(wave.IsRecording()) << c.channels << "x" << c.bits;
+        script.inputPosition = c.end;
+        EXPECT_FALSE(wave.IsRecording()) << c.channels << "x" << c.bits;
+        EXPECT_EQ(wave.GetBufferSize(), static_cast<int>(c.end)) << c.channels << "x" << c.bits;
+        EXPECT_EQ(script.openInputs, 0);
+    }
+}
+
 TEST_F(Capture, StartAfterAFullBufferKeepsTheOldCaptureThenStartsAgain) {
     ASSERT_TRUE(wave.StartRecording(0.001));
     script.Capture(std::vector<std::uint8_t>(64, 3));

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "scripted_device.h"
 #include "wave_audio.h"
 
@@ -44,6 +46,31 @@ TEST_F(Playback, EndIsFoundByThePoll) {
     EXPECT_EQ(script.Count("out.Reset"), 1);
     EXPECT_EQ(script.Count("out.Unprepare"), 1);
     EXPECT_EQ(script.Count("out.Close"), 1);
+}
+
+// A device counts whole frames: the end of a buffer with a partial last frame is its last
+// whole frame.
+TEST_F(Playback, OddLengthEndsAtItsLastWholeFrame) {
+    struct Case {
+        std::uint16_t channels;
+        std::uint16_t bits;
+        int length;
+        std::uint32_t end;
+    };
+    for (const Case& c : {Case{1, 16, 6401, 6400}, Case{2, 16, 6402, 6400}, Case{1, 8, 6401, 6401},
+                          Case{1, 4, 3, 3}, Case{1, 16, 1, 0}}) {
+        ASSERT_TRUE(wave.SetFormat(c.channels, 32000, c.bits));
+        const std::vector<std::uint8_t> bytes(static_cast<std::size_t>(c.length), 1);
+        wave.SetBytes(bytes.data(), c.length);
+        ASSERT_TRUE(wave.Play());
+        if (c.end > 0) {
+            script.outputPosition = c.end - 1;
+            EXPECT_TRUE(wave.IsPlaying()) << c.channels << "x" << c.bits << " " << c.length;
+        }
+        script.outputPosition = c.end;
+        EXPECT_FALSE(wave.IsPlaying()) << c.channels << "x" << c.bits << " " << c.length;
+        EXPECT_EQ(script.openOutputs, 0);
+    }
 }
 
 TEST_F(Playback, EmptyBufferEndsAtTheFirstPoll) {
@@ -105,7 +132,8 @@ TEST_F(Playback, DeviceFailuresAtEachStep) {
     script.failures.clear();
     script.calls.clear();
     ASSERT_TRUE(wave.Play());
-    EXPECT_EQ(script.calls, (Calls{"out.Prepare", "out.Write"})) << "the open device is reused";
+    EXPECT_EQ(script.calls, (Calls{"out.Restart", "out.Prepare", "out.Write"}))
+        << "the open device is reused, restarted in case it was paused";
 
     script.failures = {{"out.Pause", 5}};
     EXPECT_FALSE(wave.Pause());
@@ -145,10 +173,75 @@ TEST_F(Playback, UnreadablePositionKeepsPlaying) {
     EXPECT_EQ(wave.GetErrorText(), "MMTIME required time format not supported.");
 }
 
-TEST_F(Playback, PauseWithoutAnOpenDeviceFails) {
+TEST_F(Playback, PauseAndResumeWithoutAnOpenDeviceFail) {
     EXPECT_FALSE(wave.Pause());
     EXPECT_FALSE(wave.IsPaused());
+    EXPECT_FALSE(wave.Resume());
+    EXPECT_EQ(wave.GetErrorText(), "Unspecified error.");
     EXPECT_TRUE(script.calls.empty());
+}
+
+// The output left open without a playback (a Play whose write failed, a stop whose close
+// failed) can be paused; closing it ends the pause, and a later Play does not stay paused.
+TEST_F(Playback, PauseOfAnOutputLeftOpen) {
+    struct Case {
+        const char* name;
+        void (*leaveOpen)(WaveAudio&, testing::DeviceScript&);
+    };
+    const Case cases[] = {
+        {"write failed",
+         [](WaveAudio& w, testing::DeviceScript& s) {
+             s.failures = {{"out.Write", 7}};
+             EXPECT_FALSE(w.Play());
+         }},
+        {"close failed",
+         [](WaveAudio& w, testing::DeviceScript& s) {
+             ASSERT_TRUE(w.Play());
+             s.failures = {{"out.Close", 7}};
+             EXPECT_FALSE(w.StopPlaying());
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.leaveOpen(wave, script);
+        script.failures.clear();
+        ASSERT_EQ(script.openOutputs, 1);
+        ASSERT_TRUE(wave.Pause());
+        ASSERT_TRUE(script.outputPaused);
+        ASSERT_TRUE(wave.Reset());
+        EXPECT_FALSE(wave.IsPaused()) << "closed: nothing is paused";
+        script.calls.clear();
+        EXPECT_FALSE(wave.Resume());
+        EXPECT_EQ(wave.GetErrorText(), "Unspecified error.");
+        EXPECT_TRUE(script.calls.empty()) << "no device to ask";
+
+        const std::int32_t samples[] = {1, 2, 3};
+        wave.SetSamples(samples, 3);
+        c.leaveOpen(wave, script);
+        script.failures.clear();
+        ASSERT_TRUE(wave.Pause());
+        ASSERT_TRUE(wave.Play());
+        EXPECT_FALSE(script.outputPaused) << "the new playback would never end";
+        EXPECT_FALSE(wave.IsPaused());
+        script.outputPosition = 6;
+        EXPECT_FALSE(wave.IsPlaying());
+        ASSERT_TRUE(wave.Reset());
+    }
+}
+
+TEST_F(Playback, FailingRestartOfAnOutputLeftOpenFailsThePlay) {
+    script.failures = {{"out.Write", 7}};
+    ASSERT_FALSE(wave.Play());
+    ASSERT_TRUE(wave.Pause());
+    script.failures = {{"out.Restart", 9}};
+    EXPECT_FALSE(wave.Play());
+    EXPECT_EQ(wave.GetErrorText(), "output error 9");
+    EXPECT_FALSE(wave.IsPlaying());
+    EXPECT_TRUE(wave.IsPaused()) << "the device is still paused";
+    EXPECT_EQ(script.Count("out.Prepare"), 1) << "nothing handed over to a paused device";
+    script.failures.clear();
+    ASSERT_TRUE(wave.Reset());
+    EXPECT_FALSE(wave.IsPaused());
 }
 
 }  // namespace

@@ -81,9 +81,15 @@ TEST(SetSamples, CountsAndWidths) {
     EXPECT_EQ(wave.GetBufferSize(), 0) << "a negative count counts as 0";
 
     ASSERT_TRUE(wave.SetFormat(1, 32000, 24));
+    // The memory just released is likely to come back: it must not show through.
+    const std::vector<std::uint8_t> stale(9, 0xAA);
+    wave.SetBytes(stale.data(), 9);
     const std::int32_t three[] = {1, 2, 3};
     wave.SetSamples(three, 3);
-    EXPECT_EQ(wave.GetBufferSize(), 9) << "other widths get the size but no samples";
+    ASSERT_EQ(wave.GetBufferSize(), 9) << "other widths get the size but no samples";
+    EXPECT_EQ(std::vector<std::uint8_t>(wave.GetBuffer(), wave.GetBuffer() + 9),
+              std::vector<std::uint8_t>(9, 0))
+        << "silence";
 }
 
 }  // namespace

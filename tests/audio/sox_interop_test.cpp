@@ -86,6 +86,59 @@ TEST_F(SoxInterop, FilesSoxWritesLoadWithItsSamples) {
     }
 }
 
+// After loading each kind of file sox writes, SaveWave's 18-byte format chunk is the record
+// as loaded and announces no extra bytes; sox reads back each PCM and mu-law file so written.
+// Loaded one after the other into one engine, so that nothing of an earlier file stays.
+TEST_F(SoxInterop, SavedFormatChunkIsTheLoadedRecord) {
+    struct Case {
+        const char* name;
+        const char* soxOptions;
+        bool soxReadsItBack;  // a tag that needs its extra bytes is written as held
+    };
+    const Case cases[] = {
+        {"extensible", "-r 32000 -c 3 -b 16 -e signed-integer", false},
+        {"pcm16", "-r 32000 -c 1 -b 16 -e signed-integer", true},
+        {"ms-adpcm", "-r 8000 -c 1 -e ms-adpcm", false},
+        {"pcm8", "-r 8000 -c 2 -b 8 -e unsigned-integer", true},
+        {"ima-adpcm", "-r 8000 -c 1 -e ima-adpcm", false},
+        {"mulaw", "-r 8000 -c 1 -b 8 -e mu-law", true},
+        {"extensible 24-bit", "-r 8000 -c 1 -b 24 -e signed-integer", false},
+        {"pcm16 stereo", "-r 22050 -c 2 -b 16 -e signed-integer", true},
+    };
+    WaveAudio wave(1, 32000, 16);
+    for (const Case& c : cases) {
+        const std::string file = dir.File("in.wav");
+        RunShell(std::string("sox -n ") + c.soxOptions + " " + Quote(file) +
+                 " synth 0.05 sine 440 gain -3");
+        ASSERT_TRUE(wave.LoadWave(file)) << c.name << ": " << wave.GetErrorText();
+        EXPECT_EQ(wave.GetFormat().cbSize, 0) << c.name;
+
+        const std::string saved = dir.File("saved.wav");
+        ASSERT_TRUE(wave.SaveWave(saved, false)) << c.name;
+        const Bytes image = testing::ReadFileBytes(saved);
+        ASSERT_GE(image.size(), 46u) << c.name;
+        EXPECT_EQ(testing::Le32At(image, 16), 18u) << c.name;
+        const FormatBytes record = FormatToBytes(wave.GetFormat());
+        EXPECT_EQ(Bytes(image.begin() + 20, image.begin() + 38),
+                  Bytes(record.begin(), record.end()))
+            << c.name;
+        if (!c.soxReadsItBack) {
+            continue;
+        }
+        const bool eightBit = wave.GetBitsPerSample() == 8;
+        EXPECT_EQ(SoxDecode(saved, eightBit ? "unsigned-integer" : "signed-integer",
+                            wave.GetBitsPerSample(), dir.File("saved.raw")),
+                  Bytes(wave.GetBuffer(), wave.GetBuffer() + wave.GetBufferSize()))
+            << c.name;
+        if (!eightBit) {
+            ASSERT_TRUE(wave.SaveWave(saved, true)) << c.name;
+            EXPECT_EQ(Capture("sox --i -e " + Quote(saved)), "u-law") << c.name;
+            EXPECT_EQ(Capture("sox --i -c " + Quote(saved)), std::to_string(wave.GetChannels()))
+                << c.name;
+        }
+    }
+}
+
 TEST_F(SoxInterop, ChunkBeforeDataIsSkipped) {
     const std::string plain = dir.File("plain.wav");
     RunShell("sox -n -r 32000 -c 1 -b 16 " + Quote(plain) + " synth 0.02 sine 1000");

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <vector>
 
+#include "failing_chunk_files.h"
 #include "file_bytes.h"
 #include "mulaw.h"
 #include "scripted_device.h"
@@ -149,26 +152,62 @@ TEST_F(WaveFiles, RoundTrips) {
     EXPECT_EQ(samples[2], -32124);
 }
 
-TEST_F(WaveFiles, FormatChunksShorterAndLongerThanTheRecord) {
-    // 16-byte PCM format: cbSize keeps its former value.
-    Bytes data{1, 0, 2, 0};
-    const std::string shortFmt = dir.File("short.wav");
-    WriteFileBytes(shortFmt, Riff({{"fmt ", PcmFormat(1, 2, 8000, 16, false)}, {"data", data}}));
-    ASSERT_TRUE(wave.LoadWave(shortFmt));
-    EXPECT_EQ(wave.GetChannels(), 2);
-    EXPECT_EQ(wave.GetSamplesPerSec(), 8000u);
-    EXPECT_EQ(wave.GetBufferSize(), 4);
+// The format's fields as the 18 bytes of a format chunk.
+Bytes RecordBytes(const WaveFormat& format) {
+    const FormatBytes image = FormatToBytes(format);
+    return Bytes(image.begin(), image.end());
+}
 
-    // 40-byte extensible format: the first 18 bytes are taken, the rest skipped.
+TEST_F(WaveFiles, LoadTakesTheFormatAsTheFileGivesItWithoutExtraBytes) {
+    const Bytes data{1, 0, 2, 0};
     Bytes extensible = PcmFormat(0xFFFE, 1, 32000, 16, false);
     Put16(extensible, 22);
     extensible.resize(40, 0xAB);
-    const std::string longFmt = dir.File("long.wav");
-    WriteFileBytes(longFmt, Riff({{"fmt ", extensible}, {"LIST", {1, 2, 3}}, {"data", data}}));
-    ASSERT_TRUE(wave.LoadWave(longFmt));
-    EXPECT_EQ(wave.GetFormat().wFormatTag, 0xFFFE);
-    EXPECT_EQ(wave.GetFormat().cbSize, 22);
-    EXPECT_EQ(Bytes(wave.GetBuffer(), wave.GetBuffer() + 4), data);
+    Bytes adpcm = PcmFormat(0x11, 1, 8000, 4, false);
+    Put16(adpcm, 2);
+    Put16(adpcm, 505);
+    Bytes oldStyle = PcmFormat(1, 2, 11025, 8, false);  // 14 bytes: no sample width
+    oldStyle.resize(14);
+    struct Case {
+        const char* name;
+        Bytes fmt;
+        Bytes expected;  // the record after the load
+    };
+    // In this order: each load follows the one before in the same engine.
+    const Case cases[] = {
+        {"extensible, 40 bytes", extensible, PcmFormat(0xFFFE, 1, 32000, 16)},
+        {"16-byte PCM", PcmFormat(1, 2, 8000, 16, false), PcmFormat(1, 2, 8000, 16)},
+        {"ADPCM, 20 bytes", adpcm, PcmFormat(0x11, 1, 8000, 4)},
+        {"14-byte PCM", oldStyle,
+         [&] {
+             Bytes e = oldStyle;
+             e.resize(18, 0);
+             return e;
+         }()},
+        {"18 bytes announcing 6 more",
+         [] {
+             Bytes f = PcmFormat(1, 1, 22050, 16, false);
+             Put16(f, 6);
+             return f;
+         }(),
+         PcmFormat(1, 1, 22050, 16)},
+    };
+    const std::string path = dir.File("format.wav");
+    const std::string saved = dir.File("saved.wav");
+    for (const Case& c : cases) {
+        WriteFileBytes(path, Riff({{"fmt ", c.fmt}, {"LIST", {1, 2, 3}}, {"data", data}}));
+        ASSERT_TRUE(wave.LoadWave(path)) << c.name;
+        EXPECT_EQ(RecordBytes(wave.GetFormat()), c.expected) << c.name;
+        EXPECT_EQ(wave.GetFormat().cbSize, 0) << c.name;
+        EXPECT_EQ(Bytes(wave.GetBuffer(), wave.GetBuffer() + 4), data) << c.name;
+
+        // What is saved is the record, and its 18 bytes announce no more.
+        ASSERT_TRUE(wave.SaveWave(saved, false)) << c.name;
+        const Bytes file = ReadFileBytes(saved);
+        ASSERT_EQ(Le32At(file, 16), 18u) << c.name;
+        EXPECT_EQ(Bytes(file.begin() + 20, file.begin() + 38), RecordBytes(wave.GetFormat()))
+            << c.name;
+    }
 }
 
 TEST_F(WaveFiles, MalformedFilesFailWithTheirCodes) {
@@ -224,6 +263,95 @@ TEST_F(WaveFiles, EveryTruncationOfAValidFileFails) {
             << length << ": " << error;
         EXPECT_EQ(reader.GetBufferSize(), 0) << length;
     }
+}
+
+// A mu-law file that could not be held once expanded is refused before anything changes.
+TEST_F(WaveFiles, MuLawTooLargeToExpandChangesNothing) {
+    const std::uint32_t dataSize = (1u << 30) + 2;
+    Bytes header = Riff({{"fmt ", PcmFormat(7, 1, 8000, 8)}});
+    const std::size_t dataOffset = header.size() + 8;
+    Put(header, "data");
+    Put32(header, dataSize);
+    testing::PutLe32At(header, 4, static_cast<std::uint32_t>(dataOffset - 8 + dataSize));
+    const std::string path = dir.File("huge-ulaw.wav");
+    WriteFileBytes(path, header);
+    std::filesystem::resize_file(path, dataOffset + dataSize);  // sparse: no disk space taken
+
+    wave.SetBytes(sixBytes.data(), 6);
+    const Bytes before = RecordBytes(wave.GetFormat());
+    EXPECT_FALSE(wave.LoadWave(path));
+    EXPECT_EQ(wave.GetErrorText(), "File data read error.");
+    EXPECT_EQ(RecordBytes(wave.GetFormat()), before);
+    ASSERT_EQ(wave.GetBufferSize(), 6);
+    EXPECT_EQ(Bytes(wave.GetBuffer(), wave.GetBuffer() + 6), sixBytes);
+}
+
+TEST_F(WaveFiles, FoldersAreNoFiles) {
+    wave.SetBytes(sixBytes.data(), 6);
+    const std::string folder = dir.path().string();
+    EXPECT_FALSE(wave.LoadWave(folder));
+    EXPECT_EQ(wave.GetErrorText(), "File open error.");
+    wave.ClearError();
+    EXPECT_FALSE(wave.LoadRaw(folder));
+    EXPECT_EQ(wave.GetErrorText(), "File open error.");
+    ASSERT_EQ(wave.GetBufferSize(), 6);
+    EXPECT_EQ(Bytes(wave.GetBuffer(), wave.GetBuffer() + 6), sixBytes);
+    wave.ClearError();
+    EXPECT_FALSE(wave.SaveWave(folder, false));
+    EXPECT_EQ(wave.GetErrorText(), "File open error.");
+    wave.ClearError();
+    EXPECT_FALSE(wave.SaveRaw(folder));
+    EXPECT_EQ(wave.GetErrorText(), "File open error.");
+}
+
+TEST_F(WaveFiles, MuLawOfLessThanOneSampleWritesNoData) {
+    for (int size : {0, 1}) {
+        wave.SetBytes(sixBytes.data(), size);
+        const std::string path = dir.File("tiny.wav");
+        ASSERT_TRUE(wave.SaveWave(path, true)) << size;
+        const Bytes file = ReadFileBytes(path);
+        ASSERT_EQ(file.size(), 46u) << size;
+        EXPECT_EQ(Le32At(file, 4), 38u) << size;
+        EXPECT_EQ(Le32At(file, 42), 0u) << size;
+    }
+}
+
+// Every step of writing a WAVE file that can fail, failed once each; the file is always
+// closed, and the sample buffer never changes.
+TEST_F(WaveFiles, SaveWaveWriteFailuresAndTheirCodes) {
+    testing::ScopedFailingChunkFiles files;
+    struct Case {
+        const char* step;
+        int failAt;
+        bool muLaw;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"CreateChunk", 1, false, "File chunk write error."},  // RIFF
+        {"CreateChunk", 2, false, "File chunk write error."},  // fmt
+        {"Write", 1, false, "File chunk write error."},        // the format record
+        {"Ascend", 1, false, "File chunk write error."},       // out of fmt
+        {"CreateChunk", 3, false, "File chunk write error."},  // data
+        {"Write", 2, false, "File data write error."},
+        {"Write", 2, true, "File data write error."},
+        {"Ascend", 2, false, "File chunk write error."},  // out of data
+        {"Ascend", 3, false, "File chunk write error."},  // out of RIFF
+        {"Close", 1, false, "File close error."},
+    };
+    wave.SetBytes(sixBytes.data(), 6);
+    for (const Case& c : cases) {
+        const std::string name =
+            std::string(c.step) + " #" + std::to_string(c.failAt) + (c.muLaw ? " (mu-law)" : "");
+        files.script() = {c.step, c.failAt, {}, 0};
+        wave.ClearError();
+        EXPECT_FALSE(wave.SaveWave(dir.File("failing.wav"), c.muLaw)) << name;
+        EXPECT_EQ(wave.GetErrorText(), c.error) << name;
+        EXPECT_EQ(files.script().openFiles, 0) << name << ": the file is closed";
+        EXPECT_EQ(files.script().calls.back(), "Close") << name;
+        EXPECT_EQ(wave.GetBufferSize(), 6) << name;
+    }
+    files.script() = {};
+    EXPECT_TRUE(wave.SaveWave(dir.File("failing.wav"), false)) << "nothing fails";
 }
 
 TEST_F(WaveFiles, UnwritablePaths) {

@@ -108,6 +108,7 @@ class ScriptedOutput final : public OutputDevice {
             m_open = true;
             ++m_steps.script().openOutputs;
             m_steps.script().outputFormat = format;
+            m_steps.script().outputPaused = false;
         }
         return result;
     }
@@ -126,8 +127,8 @@ class ScriptedOutput final : public OutputDevice {
         }
         return result;
     }
-    DeviceResult Pause() override { return m_steps.Call("Pause"); }
-    DeviceResult Restart() override { return m_steps.Call("Restart"); }
+    DeviceResult Pause() override { return SetPaused("Pause", true); }
+    DeviceResult Restart() override { return SetPaused("Restart", false); }
     DeviceResult GetPosition(DevicePosition& position) override {
         const DeviceResult result = m_steps.Call("GetPosition");
         position.bytes = m_steps.script().outputPosition;
@@ -153,6 +154,14 @@ class ScriptedOutput final : public OutputDevice {
     }
 
   private:
+    DeviceResult SetPaused(const char* step, bool paused) {
+        const DeviceResult result = m_steps.Call(step);
+        if (result == kDeviceOk) {
+            m_steps.script().outputPaused = paused;
+        }
+        return result;
+    }
+
     Steps m_steps;
     bool m_open = false;
 };

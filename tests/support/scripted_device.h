@@ -26,6 +26,8 @@ struct DeviceScript {
 
     std::uint32_t outputPosition = 0;
     bool outputInBytes = true;
+    // Paused by Pause until Restart; a Reset leaves it so (a paused device plays nothing).
+    bool outputPaused = false;
     const std::uint8_t* outputBuffer = nullptr;
     std::uint32_t outputLength = 0;
     WaveFormat outputFormat;

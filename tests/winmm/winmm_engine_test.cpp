@@ -141,6 +141,39 @@ TEST_F(EngineOnSoundServer, PauseAndResumeAPlayback) {
     EXPECT_FALSE(player.IsPaused());
 }
 
+// The device's position stops at the last whole frame: a transfer with a partial last frame
+// still ends by polling.
+TEST_F(EngineOnSoundServer, CaptureWithAPartialLastFrameEndsByPolling) {
+    struct Case {
+        std::uint16_t channels;
+        int wholeFrameBytes;
+    };
+    for (const Case& c : {Case{1, 21332}, Case{2, 42664}}) {
+        WaveAudio recorder(c.channels, 32000, 16);
+        ASSERT_TRUE(recorder.StartRecording(1.0 / 3.0)) << recorder.GetErrorText();
+        EXPECT_TRUE(Eventually([&] { return !recorder.IsRecording(); }))
+            << c.channels << " channels";
+        EXPECT_EQ(recorder.GetBufferSize(), c.wholeFrameBytes) << c.channels << " channels";
+        EXPECT_EQ(recorder.GetErrorText(), "");
+    }
+}
+
+TEST_F(EngineOnSoundServer, PlaybackWithAPartialLastFrameEndsByPolling) {
+    struct Case {
+        std::uint16_t channels;
+        int length;
+    };
+    for (const Case& c : {Case{1, 6401}, Case{2, 6402}}) {
+        WaveAudio player(c.channels, 32000, 16);
+        const std::vector<std::uint8_t> bytes(static_cast<std::size_t>(c.length), 0x10);
+        player.SetBytes(bytes.data(), c.length);
+        ASSERT_TRUE(player.Play()) << player.GetErrorText();
+        EXPECT_TRUE(Eventually([&] { return !player.IsPlaying(); }))
+            << c.channels << " channels, " << c.length << " bytes";
+        EXPECT_EQ(player.GetErrorText(), "");
+    }
+}
+
 // Wine refuses to write a header of no bytes; Windows may accept it. Either way the engine
 // ends up consistent and Reset closes what is open.
 TEST_F(EngineOnSoundServer, EmptyPlayback) {
