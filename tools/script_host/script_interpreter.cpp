@@ -315,9 +315,8 @@ void Interpreter::Assign(const Statement& statement) {
         if (object.Object() == nullptr) {
             throw HostError(424, Describe(owner));
         }
-        CallObject(object.Object(), target.text,
-                   statement.isSet ? DISPATCH_PROPERTYPUTREF : DISPATCH_PROPERTYPUT, {},
-                   Describe(target), &value);
+        CallObject(object.Object(), target,
+                   statement.isSet ? DISPATCH_PROPERTYPUTREF : DISPATCH_PROPERTYPUT, {}, &value);
         return;
     }
     if (IsBuiltinObject(target.text) && FindVariable(target.text) == nullptr) {
@@ -708,8 +707,7 @@ Value Interpreter::EvaluateMember(const Expression& member, bool asStatement,
         const bool last = next + 1 == chain.size();
         const WORD flags =
             last && asStatement ? DISPATCH_METHOD : DISPATCH_METHOD | DISPATCH_PROPERTYGET;
-        Value result =
-            CallObject(current.Object(), link.text, flags, argumentsOf(next), Describe(link));
+        Value result = CallObject(current.Object(), link, flags, argumentsOf(next));
         current = std::move(result);
     }
     return current;
@@ -749,15 +747,14 @@ Interpreter::Arguments Interpreter::PrepareArguments(const std::vector<Expressio
     return prepared;
 }
 
-Value Interpreter::CallObject(IDispatch* object, const std::string& name, WORD flags,
-                              const std::vector<ExpressionPtr>& arguments,
-                              const std::string& detail, const Value* assigned) {
-    std::u16string wide = com::Utf16FromUtf8(name);
+Value Interpreter::CallObject(IDispatch* object, const Expression& member, WORD flags,
+                              const std::vector<ExpressionPtr>& arguments, const Value* assigned) {
+    std::u16string wide = com::Utf16FromUtf8(member.text);
     LPOLESTR names[] = {wide.data()};
     DISPID id = DISPID_UNKNOWN;
     HRESULT hr = object->GetIDsOfNames(IID_NULL, names, 1, LOCALE_USER_DEFAULT, &id);
     if (FAILED(hr)) {
-        throw ObjectError(hr, detail);
+        throw ObjectError(hr, Describe(member));
     }
     Arguments prepared = PrepareArguments(arguments, assigned);
     DISPID putId = DISPID_PROPERTYPUT;
@@ -785,7 +782,7 @@ Value Interpreter::CallObject(IDispatch* object, const std::string& name, WORD f
         SysFreeString(exception.bstrSource);
         SysFreeString(exception.bstrDescription);
         SysFreeString(exception.bstrHelpFile);
-        RuntimeError error = ObjectError(raised, detail);
+        RuntimeError error = ObjectError(raised, Describe(member));
         if (!exceptionText.empty()) {
             error.description = exceptionText;
         }
@@ -793,7 +790,7 @@ Value Interpreter::CallObject(IDispatch* object, const std::string& name, WORD f
     }
     if (FAILED(hr)) {
         VariantClear(&result);
-        throw ObjectError(hr, detail);
+        throw ObjectError(hr, Describe(member));
     }
     return Value::Adopt(result);
 }

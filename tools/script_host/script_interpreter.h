@@ -97,9 +97,9 @@ class Interpreter {
     Value EvaluateBinary(const Expression& expression);
     Value EvaluateUnary(const Expression& expression);
 
-    Value CallObject(IDispatch* object, const std::string& name, WORD flags,
-                     const std::vector<ExpressionPtr>& arguments, const std::string& detail,
-                     const Value* assigned = nullptr);
+    // Calls `member` (its name; its description only for errors) on `object`.
+    Value CallObject(IDispatch* object, const Expression& member, WORD flags,
+                     const std::vector<ExpressionPtr>& arguments, const Value* assigned = nullptr);
     Value DefaultValue(const Value& value, const std::string& detail);
     Arguments PrepareArguments(const std::vector<ExpressionPtr>& arguments, const Value* assigned);
     Value WScriptMember(const Expression& member, const std::vector<ExpressionPtr>& arguments);
