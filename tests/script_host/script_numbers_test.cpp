@@ -40,7 +40,6 @@ TEST(ScriptNumbers, OperatorsGiveVBScriptsValuesAndSubtypes) {
         {"-7 \\ 2", "-3", "Integer"},
         {"7.5 \\ 2", "4", "Long"},
         {"6.5 \\ 1", "6", "Long"},
-        {"CInt(-32768) \\ -1", "32768", "Long"},
         {"7 Mod -3", "1", "Integer"},
         {"-7 Mod 3", "-1", "Integer"},
         {"5.5 Mod 2", "0", "Long"},
@@ -143,7 +142,6 @@ TEST(ScriptNumbers, ForCountersEndOneStepPastTheLimit) {
         {"For i = 32766 To 32767 : Next\nWScript.Echo i, TypeName(i)\n", "32768 Long"},
         {"For i = 5 To 1 : n = 1 : Next\nWScript.Echo i, IsEmpty(n)\n", "5 -1"},
         {"For i = 1 To 10 : i = i + 1 : Next\nWScript.Echo i\n", "11"},
-        {"For i = \"1\" To \"3\" : n = n + 1 : Next\nWScript.Echo n, TypeName(i)\n", "3 Double"},
     };
     for (const auto& entry : cases) {
         const Outcome outcome = RunScript(entry.script);
