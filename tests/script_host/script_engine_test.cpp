@@ -3,39 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <random>
-#include <sstream>
 
-#include "script_interpreter.h"
+#include "script_run.h"
 #include "script_syntax.h"
 
 namespace tavrel::script {
 namespace {
-
-struct Outcome {
-    int code;
-    std::string out;
-    std::string err;
-};
-
-Outcome RunScript(const std::string& source, std::vector<std::string> arguments = {}) {
-    std::ostringstream out;
-    std::ostringstream err;
-    Block script;
-    try {
-        script = Parse(source);
-    } catch (const SyntaxError& error) {
-        return {-1, "", std::to_string(error.position.line) + ":" + std::to_string(error.number)};
-    }
-    HostContext context{"test.vbs", std::move(arguments), &out, &err,
-                        [](const std::string&, IDispatch** object, std::string& explanation) {
-                            *object = nullptr;
-                            explanation = "no objects here";
-                            return CO_E_CLASSSTRING;
-                        }};
-    Interpreter interpreter(std::move(context));
-    const int code = interpreter.Run(script);
-    return {code, out.str(), err.str()};
-}
 
 TEST(ScriptExpressions, ComputeAsVBScriptDoes) {
     const struct {

@@ -135,5 +135,39 @@ TEST_F(ScriptHost, SyntaxErrorsStopTheScriptBeforeItRuns) {
     EXPECT_EQ(RunHost("/no/such/script.vbs").code, 1);
 }
 
+TEST_F(ScriptHost, LongChainsAndDeepNestingNeverCrashTheHost) {
+    const auto repeat = [](const std::string& text, int count) {
+        std::string repeated;
+        for (int i = 0; i < count; ++i) {
+            repeated += text;
+        }
+        return repeated;
+    };
+    const struct {
+        std::string script;
+        int code;
+        std::string out;  // standard output, or a part of standard error when code is 1
+    } cases[] = {
+        {"x = 1" + repeat(" + 1", 9999) + "\nWScript.Echo x\n", 0, "10000\n"},
+        {"x = \"\"" + repeat(" & \"a\"", 10000) + "\nWScript.Echo Len(x)\n", 0, "10000\n"},
+        {"Set rec = CreateObject(\"Tavrel.Record\")\nrec" + repeat(".b", 20000) + "\n", 1,
+         "test.vbs(2, 1): runtime error 438: Object doesn't support this property or method: "
+         "'rec.b'"},
+        {"If False Then\n  x = 1" + repeat(" + 1", 99999) + "\nEnd If\nWScript.Echo \"done\"\n", 0,
+         "done\n"},
+        {"x = " + repeat("(", 5000) + "1" + repeat(")", 5000) + "\n", 1,
+         "test.vbs(1, 105): syntax error 28: Out of stack space"},
+    };
+    for (const auto& entry : cases) {
+        const HostRun run = RunHost(WriteScript(entry.script));
+        EXPECT_EQ(run.code, entry.code) << entry.script.substr(0, 60) << run.err.substr(0, 300);
+        if (entry.code == 0) {
+            EXPECT_EQ(run.out, entry.out) << run.err.substr(0, 300);
+        } else {
+            EXPECT_NE(run.err.find(entry.out), std::string::npos) << run.err.substr(0, 300);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace tavrel::testing

@@ -11,6 +11,7 @@
 #include <pthread.h>
 
 #include "hresult_text.h"
+#include "script_operators.h"
 #include "text_conversion.h"
 
 namespace tavrel::script {
@@ -22,46 +23,24 @@ std::string Lower(std::string text) {
     return text;
 }
 
-struct Number {
-    bool integer = true;
-    long long whole = 0;
-    double real = 0;
-    double AsDouble() const { return integer ? static_cast<double>(whole) : real; }
-};
-
-bool ParseNumber(const std::string& text, Number& number) {
-    std::size_t start = text.find_first_not_of(" \t");
-    std::size_t end = text.find_last_not_of(" \t");
-    if (start == std::string::npos) {
+// A whole number taken by a built-in (WScript.Quit and Sleep, an argument's index, Err.Raise):
+// a Double is rounded as VBScript rounds.
+bool WholeOf(const Value& value, long long& whole) {
+    Number number;
+    if (!ToNumber(value, number)) {
         return false;
     }
-    const std::string trimmed = text.substr(start, end - start + 1);
-    // Decimal notation only (strtod would also take hexadecimal, "inf" and "nan").
-    if (trimmed.find_first_not_of("0123456789+-.eE") != std::string::npos) {
-        return false;
-    }
-    char* stop = nullptr;
-    const double value = std::strtod(trimmed.c_str(), &stop);
-    if (stop == trimmed.c_str() || *stop != '\0' || !std::isfinite(value)) {
-        return false;
-    }
-    number.real = value;
-    number.integer = trimmed.find_first_of(".eE") == std::string::npos && std::fabs(value) < 9e15;
-    number.whole = number.integer ? static_cast<long long>(value) : 0;
+    whole = ToWhole(number).whole;
     return true;
 }
 
-// Rounds half to even, as VBScript's conversions to integers do.
-long long RoundToInteger(double value) {
-    const double rounded = std::nearbyint(value);
-    if (!(std::fabs(rounded) < 9.0e15)) {
-        throw HostError(6);  // beyond any integer a script can hold
+// A literal, also with a sign: compared with it, text is read as a number.
+bool IsConstant(const Expression& expression) {
+    if (expression.kind == Expression::Kind::Unary && expression.text != "not") {
+        return expression.left->kind == Expression::Kind::Literal &&
+               expression.left->literal != LiteralKind::String;
     }
-    return static_cast<long long>(rounded);
-}
-
-Value FromNumber(const Number& number) {
-    return number.integer ? Value::Integer(number.whole) : Value::Double(number.real);
+    return expression.kind == Expression::Kind::Literal;
 }
 
 // Timer: seconds since local midnight, to hundredths.
@@ -78,10 +57,10 @@ double SecondsSinceMidnight() {
     return static_cast<double>(hundredths) / 100.0;
 }
 
-// How much of the calling thread's stack procedure calls may use: half of it, so that the
-// deepest call still has room for its expressions and for the objects it calls.
-std::size_t StackBudget() {
-    constexpr std::size_t kFallback = 1u << 20;
+// The size of the calling thread's stack, as far as the script may use it.
+std::size_t StackSize() {
+    constexpr std::size_t kFallback = std::size_t{2} << 20;
+    constexpr std::size_t kLargest = std::size_t{128} << 20;
     pthread_attr_t attributes;
     if (pthread_getattr_np(pthread_self(), &attributes) != 0) {
         return kFallback;
@@ -90,7 +69,7 @@ std::size_t StackBudget() {
     std::size_t size = 0;
     const bool known = pthread_attr_getstack(&attributes, &address, &size) == 0 && size > 0;
     pthread_attr_destroy(&attributes);
-    return known ? std::min<std::size_t>(size / 2, std::size_t{64} << 20) : kFallback;
+    return known ? std::min(size, kLargest) : kFallback;
 }
 
 // Procedure calls deeper than this are refused whatever the stack allows.
@@ -110,7 +89,11 @@ int Interpreter::Run(const Block& script) {
         }
     }
     m_stackBase = static_cast<const char*>(__builtin_frame_address(0));
-    m_stackBudget = StackBudget();
+    // Procedure calls may use half of the stack, so that the deepest call still has room for its
+    // expressions; those stop at three quarters, leaving room for the objects they call.
+    const std::size_t stack = StackSize();
+    m_callBudget = stack / 2;
+    m_expressionBudget = stack / 4 * 3;
     int code = 0;
     try {
         ExecuteBlock(script);
@@ -125,7 +108,20 @@ int Interpreter::Run(const Block& script) {
     return code;
 }
 
+std::size_t Interpreter::StackUsed() const {
+    // The stack grows down on every platform this host runs on.
+    const char* here = static_cast<const char*>(__builtin_frame_address(0));
+    return static_cast<std::size_t>(m_stackBase > here ? m_stackBase - here : 0);
+}
+
+void Interpreter::CheckExpressionStack() const {
+    if (StackUsed() > m_expressionBudget) {
+        throw HostError(28);
+    }
+}
+
 Interpreter::Flow Interpreter::ExecuteBlock(const Block& block) {
+    CheckExpressionStack();
     for (const StatementPtr& statement : block) {
         const Flow flow = ExecuteGuarded(*statement);
         if (flow != Flow::Normal) {
@@ -141,6 +137,8 @@ Interpreter::Flow Interpreter::ExecuteGuarded(const Statement& statement) {
             return Execute(statement);
         } catch (const std::bad_alloc&) {
             throw HostError(7);
+        } catch (const OperatorError& error) {
+            throw HostError(error.number);
         }
     } catch (RuntimeError& error) {
         if (error.position.line == 0) {
@@ -266,10 +264,7 @@ Value Interpreter::CallProcedure(const Statement& procedure,
     if (procedure.isFunction) {
         frame->variables[Lower(name)] = Variable{};  // the result
     }
-    // The stack grows down on every platform this host runs on.
-    const char* here = static_cast<const char*>(__builtin_frame_address(0));
-    const auto used = static_cast<std::size_t>(m_stackBase > here ? m_stackBase - here : 0);
-    if (used > m_stackBudget || m_frames.size() >= kMaxCallDepth) {
+    if (StackUsed() > m_callBudget || m_frames.size() >= kMaxCallDepth) {
         throw HostError(28, name);
     }
     m_frames.push_back(std::move(frame));
@@ -285,24 +280,17 @@ Value Interpreter::CallProcedure(const Statement& procedure,
 }
 
 bool Interpreter::Truth(const Value& value, const std::string& detail) {
-    if (value.Type() == VT_BOOL) {
-        return value.Raw().boolVal != VARIANT_FALSE;
-    }
-    if (value.Type() == VT_NULL || value.Type() == VT_EMPTY) {
+    if (value.Type() == VT_NULL) {
         return false;
     }
-    std::string text;
-    Number number;
-    if (value.IsObject() || !TextOf(value, false, text)) {
-        throw HostError(13, detail);
-    }
     if (value.IsText()) {
-        const std::string lower = Lower(text);
+        const std::string lower = Lower(com::Utf8FromUtf16(value.TextView()));
         if (lower == "true" || lower == "false") {
             return lower == "true";
         }
     }
-    if (!ParseNumber(text, number)) {
+    Number number;
+    if (!ToNumber(value, number)) {
         throw HostError(13, detail);
     }
     return number.AsDouble() != 0;
@@ -327,9 +315,8 @@ void Interpreter::Assign(const Statement& statement) {
         if (object.Object() == nullptr) {
             throw HostError(424, Describe(owner));
         }
-        CallObject(object.Object(), target.text,
-                   statement.isSet ? DISPATCH_PROPERTYPUTREF : DISPATCH_PROPERTYPUT, {},
-                   Describe(target), &value);
+        CallObject(object.Object(), target,
+                   statement.isSet ? DISPATCH_PROPERTYPUTREF : DISPATCH_PROPERTYPUT, {}, &value);
         return;
     }
     if (IsBuiltinObject(target.text) && FindVariable(target.text) == nullptr) {
@@ -340,31 +327,30 @@ void Interpreter::Assign(const Statement& statement) {
 
 Interpreter::Flow Interpreter::RunFor(const Statement& statement) {
     const auto numberOf = [&](const Expression& expression) {
-        const Value value = Evaluate(expression);
-        std::string text;
+        Value value = Evaluate(expression);
+        if (value.IsObject()) {
+            value = DefaultValue(value, Describe(expression));
+        }
         Number number;
-        if (!TextOf(value, false, text) || !ParseNumber(text, number)) {
+        if (!ToNumber(value, number)) {
             throw HostError(13, Describe(expression));
         }
-        return number;
+        return ValueOf(number);
     };
-    const Number from = numberOf(*statement.from);
-    const Number to = numberOf(*statement.to);
-    Number step;
-    step.whole = 1;
-    if (statement.step != nullptr) {
-        step = numberOf(*statement.step);
-    }
+    Value counter = numberOf(*statement.from);
+    const Value limit = numberOf(*statement.to);
+    const Value step = statement.step != nullptr ? numberOf(*statement.step) : Value::Integer(1);
+    const bool upwards =
+        BinaryOperation(">=", step, Value::Integer(0), false, false).Variant().boolVal !=
+        VARIANT_FALSE;
     Variable* variable = &AssignedVariable(statement.variable);
-    const bool integral = from.integer && to.integer && step.integer;
-    Number current = from;
     while (true) {
-        const double now = current.AsDouble();
-        const double limit = to.AsDouble();
-        if ((step.AsDouble() >= 0 && now > limit) || (step.AsDouble() < 0 && now < limit)) {
+        // The counter is set before the test, so that it ends one step past the limit.
+        variable->value = counter;
+        const Value past = BinaryOperation(upwards ? ">" : "<", counter, limit, false, false);
+        if (past.Variant().boolVal != VARIANT_FALSE) {
             return Flow::Normal;
         }
-        variable->value = FromNumber(current);
         const Flow flow = ExecuteBlock(statement.body);
         if (flow == Flow::ExitFor) {
             return Flow::Normal;
@@ -372,16 +358,14 @@ Interpreter::Flow Interpreter::RunFor(const Statement& statement) {
         if (flow != Flow::Normal) {
             return flow;
         }
-        // The loop variable may have been changed by the body.
-        std::string text;
-        if (!TextOf(variable->value, false, text) || !ParseNumber(text, current)) {
-            throw HostError(13, statement.variable);
+        // The body may have changed the counter.
+        try {
+            counter = BinaryOperation("+", variable->value, step, false, false);
+        } catch (const OperatorError& error) {
+            throw HostError(error.number, statement.variable);
         }
-        if (integral && current.integer) {
-            current.whole += step.whole;
-        } else {
-            current.real = current.AsDouble() + step.AsDouble();
-            current.integer = false;
+        if (!counter.IsNumeric()) {
+            throw HostError(13, statement.variable);  // text that the body put there
         }
     }
 }
@@ -422,19 +406,26 @@ bool Interpreter::IsBuiltinObject(const std::string& name) {
 }
 
 std::string Interpreter::Describe(const Expression& expression) const {
-    switch (expression.kind) {
-        case Expression::Kind::Name:
-            return expression.text;
-        case Expression::Kind::Member:
-            return Describe(*expression.object) + "." + expression.text;
-        case Expression::Kind::Literal:
-            return expression.literal == LiteralKind::String ? "\"" + expression.text + "\"" : "";
-        default:
-            return "";
+    // o.b.c: the members from the last back to the object, then the other way round.
+    std::vector<const std::string*> members;
+    const Expression* base = &expression;
+    for (; base->kind == Expression::Kind::Member; base = base->object.get()) {
+        members.push_back(&base->text);
     }
+    std::string text;
+    if (base->kind == Expression::Kind::Name) {
+        text = base->text;
+    } else if (base->kind == Expression::Kind::Literal && base->literal == LiteralKind::String) {
+        text = "\"" + base->text + "\"";
+    }
+    for (auto member = members.rbegin(); member != members.rend(); ++member) {
+        text += "." + **member;
+    }
+    return text;
 }
 
 Value Interpreter::Evaluate(const Expression& expression) {
+    CheckExpressionStack();
     switch (expression.kind) {
         case Expression::Kind::Literal:
             switch (expression.literal) {
@@ -447,7 +438,7 @@ Value Interpreter::Evaluate(const Expression& expression) {
                 case LiteralKind::Boolean:
                     return Value::Boolean(expression.boolean);
                 case LiteralKind::Integer:
-                    return Value::Integer(expression.integer);
+                    return Value::Whole(expression.integer);
                 case LiteralKind::Double:
                     return Value::Double(expression.number);
                 case LiteralKind::String:
@@ -492,7 +483,7 @@ Value Interpreter::EvaluateName(const Expression& expression) {
         return Value::Double(SecondsSinceMidnight());
     }
     if (name == "err") {
-        return Value::Integer(m_err.number);  // Err's default property is Number
+        return Value::Long(m_err.number);  // Err's default property is Number
     }
     if (name == "wscript") {
         throw HostError(438, expression.text);
@@ -520,31 +511,35 @@ Value Interpreter::CallFunction(const Expression& expression) {
         throw HostError(450, expression.text);
     }
     Value argument = Evaluate(*arguments[0]);
-    const auto text = [&](bool alphaBool) {
-        std::string result;
-        Value plain =
+    // The argument as a plain value: an object's default value; Null is refused.
+    const auto plain = [&]() {
+        Value value =
             argument.IsObject() ? DefaultValue(argument, Describe(*arguments[0])) : argument;
-        if (plain.Type() == VT_NULL) {
+        if (value.Type() == VT_NULL) {
             throw HostError(94, expression.text);
         }
-        if (!TextOf(plain, alphaBool, result)) {
+        return value;
+    };
+    const auto text = [&](bool alphaBool) {
+        std::u16string result;
+        if (!TextOf(plain(), alphaBool, result)) {
             throw HostError(13, expression.text);
         }
         return result;
     };
-    const auto number = [&]() {
+    const auto whole = [&]() {
         Number result;
-        if (argument.Type() == VT_BOOL) {
-            result.whole = argument.Raw().boolVal != VARIANT_FALSE ? -1 : 0;
-            return result;
-        }
-        if (!ParseNumber(text(false), result)) {
+        if (!ToNumber(plain(), result)) {
             throw HostError(13, expression.text);
         }
-        return result;
+        try {
+            return ToWhole(result);
+        } catch (const OperatorError& error) {
+            throw HostError(error.number, expression.text);
+        }
     };
     if (name == "createobject") {
-        const std::string progId = text(false);
+        const std::string progId = com::Utf8FromUtf16(text(false));
         IDispatch* object = nullptr;
         std::string explanation;
         const HRESULT hr = m_context.createObject(progId, &object, explanation);
@@ -560,44 +555,50 @@ Value Interpreter::CallFunction(const Expression& expression) {
         return Value::Text(text(true));
     }
     if (name == "clng" || name == "cint") {
-        const Number n = number();
-        const long long whole = n.integer ? n.whole : RoundToInteger(n.real);
-        const long long lowest = name == "cint" ? -32768 : -2147483648LL;
-        const long long highest = name == "cint" ? 32767 : 2147483647LL;
-        if (whole < lowest || whole > highest) {
-            throw HostError(6, expression.text);
+        const Number n = whole();
+        if (name == "cint") {
+            if (n.whole < -32768 || n.whole > 32767) {
+                throw HostError(6, expression.text);
+            }
+            return Value::Integer(static_cast<SHORT>(n.whole));
         }
-        return Value::Integer(whole);
+        return Value::Long(static_cast<LONG>(n.whole));
     }
     if (name == "cdbl") {
-        return Value::Double(number().AsDouble());
+        Number n;
+        if (!ToNumber(plain(), n)) {
+            throw HostError(13, expression.text);
+        }
+        return Value::Double(n.AsDouble());
     }
     if (name == "cbool") {
-        return Value::Boolean(number().AsDouble() != 0);
+        return Value::Boolean(Truth(plain(), expression.text));
     }
     if (name == "hex") {
-        const Number n = number();
-        const long long whole = n.integer ? n.whole : RoundToInteger(n.real);
+        const Number n = whole();
         char digits[24];
-        if (whole >= 0) {
-            std::snprintf(digits, sizeof digits, "%llX", whole);
-        } else if (argument.Type() == VT_I2) {
+        if (n.whole >= 0) {
+            std::snprintf(digits, sizeof digits, "%llX", n.whole);
+        } else if (n.kind == Number::Kind::Integer) {
             std::snprintf(digits, sizeof digits, "%X",
-                          static_cast<unsigned>(static_cast<std::uint16_t>(whole)));
+                          static_cast<unsigned>(static_cast<std::uint16_t>(n.whole)));
         } else {
             std::snprintf(digits, sizeof digits, "%X",
-                          static_cast<unsigned>(static_cast<std::uint32_t>(whole)));
+                          static_cast<unsigned>(static_cast<std::uint32_t>(n.whole)));
         }
         return Value::Text(digits);
     }
     if (name == "len") {
-        return Value::Integer(static_cast<long long>(com::Utf16FromUtf8(text(true)).size()));
+        return Value::Long(static_cast<LONG>(text(true).size()));
     }
     if (name == "ucase" || name == "lcase") {
-        std::string result = text(true);
-        for (char& c : result) {
-            c = static_cast<char>(name == "ucase" ? std::toupper(static_cast<unsigned char>(c))
-                                                  : std::tolower(static_cast<unsigned char>(c)));
+        std::u16string result = text(true);
+        for (char16_t& c : result) {
+            if (name == "ucase" && c >= u'a' && c <= u'z') {
+                c = static_cast<char16_t>(c - u'a' + u'A');
+            } else if (name == "lcase" && c >= u'A' && c <= u'Z') {
+                c = static_cast<char16_t>(c - u'A' + u'a');
+            }
         }
         return Value::Text(result);
     }
@@ -626,6 +627,15 @@ Value Interpreter::CallFunction(const Expression& expression) {
             return Value::Text("Boolean");
         case VT_BSTR:
             return Value::Text("String");
+        // Subtypes that only objects give.
+        case VT_UI1:
+            return Value::Text("Byte");
+        case VT_R4:
+            return Value::Text("Single");
+        case VT_CY:
+            return Value::Text("Currency");
+        case VT_DATE:
+            return Value::Text("Date");
         default:
             break;
     }
@@ -651,89 +661,115 @@ Value Interpreter::CallFunction(const Expression& expression) {
 
 Value Interpreter::EvaluateMember(const Expression& member, bool asStatement,
                                   const std::vector<ExpressionPtr>& arguments) {
-    const Expression& owner = *member.object;
-    if (owner.kind == Expression::Kind::Name && IsBuiltinObject(owner.text)) {
-        return Lower(owner.text) == "wscript" ? WScriptMember(member, arguments)
-                                              : ErrMember(member, arguments);
+    // o.b.c nests o.b inside o.b.c: walk the chain from its object outwards, without recursion.
+    std::vector<const Expression*> chain;
+    const Expression* base = &member;
+    for (; base->kind == Expression::Kind::Member; base = base->object.get()) {
+        chain.push_back(base);
     }
-    if (owner.kind == Expression::Kind::Member && owner.object->kind == Expression::Kind::Name &&
-        IsBuiltinObject(owner.object->text) && Lower(owner.object->text) == "wscript") {
-        // WScript.Arguments.Count / .Item(i)
-        if (Lower(owner.text) == "arguments") {
-            const std::string what = Lower(member.text);
-            if (what == "count" && arguments.empty()) {
-                return Value::Integer(static_cast<long long>(m_context.arguments.size()));
+    std::reverse(chain.begin(), chain.end());
+    // The last member takes the arguments it is called with (a statement's own).
+    const auto argumentsOf = [&](std::size_t i) -> const std::vector<ExpressionPtr>& {
+        return i + 1 == chain.size() ? arguments : chain[i]->arguments;
+    };
+    Value current;
+    std::size_t next = 0;
+    if (base->kind == Expression::Kind::Name && IsBuiltinObject(base->text)) {
+        const bool wscript = Lower(base->text) == "wscript";
+        if (wscript && chain.size() > 1) {
+            // WScript.Arguments.Count / .Item(i)
+            const std::string what = Lower(chain[1]->text);
+            const auto& given = argumentsOf(1);
+            if (Lower(chain[0]->text) != "arguments" || !chain[0]->arguments.empty()) {
+                throw HostError(438, Describe(*chain[1]));
             }
-            if (what == "item" && arguments.size() == 1) {
-                return WScriptMember(owner, arguments);
+            if (what == "count" && given.empty()) {
+                current = Value::Long(static_cast<LONG>(m_context.arguments.size()));
+            } else if (what == "item" && given.size() == 1) {
+                current = WScriptMember(*chain[0], given);
+            } else {
+                throw HostError(438, Describe(*chain[1]));
             }
+            next = 2;
+        } else {
+            current = wscript ? WScriptMember(*chain[0], argumentsOf(0))
+                              : ErrMember(*chain[0], argumentsOf(0));
+            next = 1;
         }
-        throw HostError(438, Describe(member));
+    } else {
+        current = Evaluate(*base);
     }
-    const Value object = Evaluate(owner);
-    if (object.Object() == nullptr) {
-        throw HostError(424, Describe(owner));
+    for (; next < chain.size(); ++next) {
+        const Expression& link = *chain[next];
+        if (current.Object() == nullptr) {
+            throw HostError(424, Describe(*link.object));
+        }
+        const bool last = next + 1 == chain.size();
+        const WORD flags =
+            last && asStatement ? DISPATCH_METHOD : DISPATCH_METHOD | DISPATCH_PROPERTYGET;
+        Value result = CallObject(current.Object(), link, flags, argumentsOf(next));
+        current = std::move(result);
     }
-    const WORD flags = asStatement ? DISPATCH_METHOD : DISPATCH_METHOD | DISPATCH_PROPERTYGET;
-    return CallObject(object.Object(), member.text, flags, arguments, Describe(member));
+    return current;
 }
 
-Interpreter::Arguments Interpreter::PrepareArguments(const std::vector<ExpressionPtr>& arguments) {
-    Arguments prepared;
-    prepared.values.reserve(arguments.size());
-    std::vector<Variable*> byReference(arguments.size(), nullptr);
+Interpreter::Arguments Interpreter::PrepareArguments(const std::vector<ExpressionPtr>& arguments,
+                                                     const Value* assigned) {
+    const std::size_t count = arguments.size() + (assigned != nullptr ? 1 : 0);
+    Arguments prepared(count);
+    // rgvarg holds the arguments last first, after the value a property is set to.
+    const auto slot = [&](std::size_t i) -> VARIANT& {
+        return prepared.passed[count - 1 - i - (assigned != nullptr ? 1 : 0)];
+    };
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const Expression& argument = *arguments[i];
-        // A variable is passed by reference, as the platform's script engines pass it.
+        // A variable is passed by reference, as the platform's script engines pass it: the
+        // object sees a copy, and what it leaves there is the variable's value afterwards.
+        Variable* variable = nullptr;
         if (argument.kind == Expression::Kind::Name && !argument.hasArguments) {
-            byReference[i] = FindVariable(argument.text);
+            variable = FindVariable(argument.text);
         }
-        prepared.values.push_back(byReference[i] != nullptr ? Value() : Evaluate(argument));
+        if (variable == nullptr) {
+            slot(i) = Evaluate(argument).ToVariant();
+            continue;
+        }
+        auto reference = std::make_unique<Reference>();
+        reference->variable = variable;
+        reference->copy = variable->value.ToVariant();
+        VARIANT& passed = slot(i);
+        passed.vt = VT_BYREF | VT_VARIANT;
+        passed.pvarVal = &reference->copy;
+        prepared.references.push_back(std::move(reference));
     }
-    for (std::size_t i = 0; i < arguments.size(); ++i) {
-        if (byReference[i] != nullptr) {
-            VARIANT& reference = prepared.values[i].Raw();
-            reference.vt = VT_BYREF | VT_VARIANT;
-            reference.pvarVal = &byReference[i]->value.Raw();
-        }
-        prepared.passed.push_back(&prepared.values[i].Raw());
+    if (assigned != nullptr) {
+        prepared.passed[0] = assigned->ToVariant();
     }
     return prepared;
 }
 
-Value Interpreter::CallObject(IDispatch* object, const std::string& name, WORD flags,
-                              const std::vector<ExpressionPtr>& arguments,
-                              const std::string& detail, const Value* assigned) {
-    std::u16string wide = com::Utf16FromUtf8(name);
+Value Interpreter::CallObject(IDispatch* object, const Expression& member, WORD flags,
+                              const std::vector<ExpressionPtr>& arguments, const Value* assigned) {
+    std::u16string wide = com::Utf16FromUtf8(member.text);
     LPOLESTR names[] = {wide.data()};
     DISPID id = DISPID_UNKNOWN;
     HRESULT hr = object->GetIDsOfNames(IID_NULL, names, 1, LOCALE_USER_DEFAULT, &id);
     if (FAILED(hr)) {
-        throw ObjectError(hr, detail);
+        throw ObjectError(hr, Describe(member));
     }
-    Arguments prepared = PrepareArguments(arguments);
-    Value put;
-    if (assigned != nullptr) {
-        put = *assigned;
-        prepared.passed.push_back(&put.Raw());
-    }
-    // rgvarg holds the arguments last first.
-    std::vector<VARIANT> reversed;
-    reversed.reserve(prepared.passed.size());
-    for (auto it = prepared.passed.rbegin(); it != prepared.passed.rend(); ++it) {
-        reversed.push_back(**it);
-    }
+    Arguments prepared = PrepareArguments(arguments, assigned);
     DISPID putId = DISPID_PROPERTYPUT;
-    DISPPARAMS params = {reversed.empty() ? nullptr : reversed.data(),
-                         assigned != nullptr ? &putId : nullptr, static_cast<UINT>(reversed.size()),
-                         assigned != nullptr ? 1u : 0u};
+    DISPPARAMS params = {prepared.passed.empty() ? nullptr : prepared.passed.data(),
+                         assigned != nullptr ? &putId : nullptr,
+                         static_cast<UINT>(prepared.passed.size()), assigned != nullptr ? 1u : 0u};
     VARIANT result;
     VariantInit(&result);
     EXCEPINFO exception{};
     UINT argumentError = 0;
     hr = object->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, flags, &params,
                         assigned != nullptr ? nullptr : &result, &exception, &argumentError);
-    // The copies in rgvarg share what `prepared` owns; they are not cleared here.
+    for (const auto& reference : prepared.references) {
+        reference->variable->value = Value::Adopt(reference->copy);
+    }
     std::string exceptionText;
     if (hr == DISP_E_EXCEPTION) {
         if (exception.pfnDeferredFillIn != nullptr) {
@@ -746,7 +782,7 @@ Value Interpreter::CallObject(IDispatch* object, const std::string& name, WORD f
         SysFreeString(exception.bstrSource);
         SysFreeString(exception.bstrDescription);
         SysFreeString(exception.bstrHelpFile);
-        RuntimeError error = ObjectError(raised, detail);
+        RuntimeError error = ObjectError(raised, Describe(member));
         if (!exceptionText.empty()) {
             error.description = exceptionText;
         }
@@ -754,7 +790,7 @@ Value Interpreter::CallObject(IDispatch* object, const std::string& name, WORD f
     }
     if (FAILED(hr)) {
         VariantClear(&result);
-        throw ObjectError(hr, detail);
+        throw ObjectError(hr, Describe(member));
     }
     return Value::Adopt(result);
 }
@@ -806,14 +842,8 @@ Value Interpreter::WScriptMember(const Expression& member,
             throw HostError(450, "WScript." + member.text);
         }
         long long whole = 0;
-        if (!arguments.empty()) {
-            Value value = Evaluate(*arguments[0]);
-            std::string text;
-            Number number;
-            if (!TextOf(value, false, text) || !ParseNumber(text, number)) {
-                throw HostError(13, "WScript." + member.text);
-            }
-            whole = number.integer ? number.whole : RoundToInteger(number.real);
+        if (!arguments.empty() && !WholeOf(Evaluate(*arguments[0]), whole)) {
+            throw HostError(13, "WScript." + member.text);
         }
         if (name == "quit") {
             throw QuitRequest{static_cast<int>(whole)};
@@ -828,17 +858,14 @@ Value Interpreter::WScriptMember(const Expression& member,
         if (arguments.size() != 1) {
             throw HostError(450, "WScript.Arguments");
         }
-        const Value index = Evaluate(*arguments[0]);
-        std::string text;
-        Number number;
-        if (!TextOf(index, false, text) || !ParseNumber(text, number) || !number.integer) {
+        long long index = 0;
+        if (!WholeOf(Evaluate(*arguments[0]), index)) {
             throw HostError(13, "WScript.Arguments");
         }
-        if (number.whole < 0 ||
-            static_cast<std::size_t>(number.whole) >= m_context.arguments.size()) {
+        if (index < 0 || static_cast<std::size_t>(index) >= m_context.arguments.size()) {
             throw HostError(9, "WScript.Arguments");
         }
-        return Value::Text(m_context.arguments[static_cast<std::size_t>(number.whole)]);
+        return Value::Text(m_context.arguments[static_cast<std::size_t>(index)]);
     }
     if (name == "scriptname" || name == "scriptfullname") {
         const std::string& path = m_context.scriptPath;
@@ -855,7 +882,7 @@ Value Interpreter::ErrMember(const Expression& member,
         return Value();
     }
     if (name == "number" && arguments.empty()) {
-        return Value::Integer(m_err.number);
+        return Value::Long(m_err.number);
     }
     if (name == "description" && arguments.empty()) {
         return Value::Text(m_err.description);
@@ -864,14 +891,12 @@ Value Interpreter::ErrMember(const Expression& member,
         return Value::Text(m_err.source);
     }
     if (name == "raise" && !arguments.empty() && arguments.size() <= 3) {
-        std::string text;
-        Number number;
-        const Value code = Evaluate(*arguments[0]);
-        if (!TextOf(code, false, text) || !ParseNumber(text, number) || !number.integer) {
+        long long number = 0;
+        if (!WholeOf(Evaluate(*arguments[0]), number)) {
             throw HostError(13, "Err.Raise");
         }
-        RuntimeError raised = HostError(static_cast<int>(number.whole));
-        raised.number = static_cast<LONG>(number.whole);
+        RuntimeError raised = HostError(static_cast<int>(number));
+        raised.number = static_cast<LONG>(number);
         if (arguments.size() > 1) {
             TextOf(Evaluate(*arguments[1]), true, raised.source);
         }
@@ -888,152 +913,43 @@ Value Interpreter::EvaluateUnary(const Expression& expression) {
     if (operand.IsObject()) {
         operand = DefaultValue(operand, Describe(*expression.left));
     }
-    if (operand.Type() == VT_NULL) {
-        return Value::Null();
+    try {
+        return UnaryOperation(expression.text, operand);
+    } catch (const OperatorError& error) {
+        throw HostError(error.number, Describe(*expression.left));
     }
-    if (expression.text == "not") {
-        if (operand.Type() == VT_BOOL) {
-            return Value::Boolean(operand.Raw().boolVal == VARIANT_FALSE);
-        }
-    }
-    std::string text;
-    Number number;
-    if (!TextOf(operand, false, text) || !ParseNumber(text.empty() ? "0" : text, number)) {
-        throw HostError(13, Describe(*expression.left));
-    }
-    if (expression.text == "not") {
-        const long long whole = number.integer ? number.whole : RoundToInteger(number.real);
-        return Value::Integer(~static_cast<std::int32_t>(whole));
-    }
-    if (expression.text == "-") {
-        if (number.integer) {
-            number.whole = -number.whole;
-        } else {
-            number.real = -number.real;
-        }
-    }
-    return FromNumber(number);
 }
 
 Value Interpreter::EvaluateBinary(const Expression& expression) {
-    Value left = Evaluate(*expression.left);
-    Value right = Evaluate(*expression.right);
-    if (left.IsObject()) {
-        left = DefaultValue(left, Describe(*expression.left));
+    // a + b + c nests a + b inside: take the chain of operators from its first operand on,
+    // without recursion, so that its length is bounded by memory and not by the stack.
+    std::vector<const Expression*> chain;
+    const Expression* first = &expression;
+    for (; first->kind == Expression::Kind::Binary; first = first->left.get()) {
+        chain.push_back(first);
     }
-    if (right.IsObject()) {
-        right = DefaultValue(right, Describe(*expression.right));
-    }
-    const std::string& op = expression.text;
-    if (op == "&") {
-        std::string a;
-        std::string b;
-        if (left.Type() != VT_NULL && !TextOf(left, true, a)) {
-            throw HostError(13, Describe(*expression.left));
+    Value result = Evaluate(*first);
+    for (auto node = chain.rbegin(); node != chain.rend(); ++node) {
+        const Expression& operation = **node;
+        Value right = Evaluate(*operation.right);
+        if (result.IsObject()) {
+            result = DefaultValue(result, Describe(*operation.left));
         }
-        if (right.Type() != VT_NULL && !TextOf(right, true, b)) {
-            throw HostError(13, Describe(*expression.right));
+        if (right.IsObject()) {
+            right = DefaultValue(right, Describe(*operation.right));
         }
-        return Value::Text(a + b);
-    }
-    if (left.Type() == VT_NULL || right.Type() == VT_NULL) {
-        return Value::Null();
-    }
-    const bool comparison =
-        op == "=" || op == "<>" || op == "<" || op == ">" || op == "<=" || op == ">=";
-    const auto compared = [&](int order) {
-        if (op == "=")
-            return Value::Boolean(order == 0);
-        if (op == "<>")
-            return Value::Boolean(order != 0);
-        if (op == "<")
-            return Value::Boolean(order < 0);
-        if (op == ">")
-            return Value::Boolean(order > 0);
-        if (op == "<=")
-            return Value::Boolean(order <= 0);
-        return Value::Boolean(order >= 0);
-    };
-    std::string leftText;
-    std::string rightText;
-    TextOf(left, false, leftText);
-    TextOf(right, false, rightText);
-    if (comparison && left.IsText() && right.IsText()) {
-        const int order = leftText.compare(rightText);
-        return compared(order < 0 ? -1 : order > 0 ? 1 : 0);
-    }
-    if (op == "+" && left.IsText() && right.IsText()) {
-        return Value::Text(leftText + rightText);
-    }
-    Number a;
-    Number b;
-    const bool leftNumeric = ParseNumber(leftText.empty() ? "0" : leftText, a);
-    const bool rightNumeric = ParseNumber(rightText.empty() ? "0" : rightText, b);
-    if (comparison && (!leftNumeric || !rightNumeric)) {
-        // A number is less than any text that is not a number.
-        if (!leftNumeric && !rightNumeric) {
-            return compared(leftText.compare(rightText) < 0 ? -1 : leftText == rightText ? 0 : 1);
+        try {
+            result = BinaryOperation(operation.text, std::move(result), right,
+                                     IsConstant(*operation.left), IsConstant(*operation.right));
+        } catch (const OperatorError& error) {
+            const std::string detail =
+                error.operand == OperatorError::Operand::Left    ? Describe(*operation.left)
+                : error.operand == OperatorError::Operand::Right ? Describe(*operation.right)
+                                                                 : Describe(operation);
+            throw HostError(error.number, detail);
         }
-        return compared(leftNumeric ? -1 : 1);
     }
-    if (!leftNumeric) {
-        throw HostError(13, Describe(*expression.left));
-    }
-    if (!rightNumeric) {
-        throw HostError(13, Describe(*expression.right));
-    }
-    if (comparison) {
-        const double x = a.AsDouble();
-        const double y = b.AsDouble();
-        return compared(x < y ? -1 : x > y ? 1 : 0);
-    }
-    const bool integers = a.integer && b.integer;
-    if (op == "and" || op == "or" || op == "xor") {
-        if (left.Type() == VT_BOOL && right.Type() == VT_BOOL) {
-            const bool x = left.Raw().boolVal != VARIANT_FALSE;
-            const bool y = right.Raw().boolVal != VARIANT_FALSE;
-            return Value::Boolean(op == "and" ? (x && y) : op == "or" ? (x || y) : (x != y));
-        }
-        const auto x = static_cast<std::int32_t>(a.integer ? a.whole : RoundToInteger(a.real));
-        const auto y = static_cast<std::int32_t>(b.integer ? b.whole : RoundToInteger(b.real));
-        return Value::Integer(op == "and" ? (x & y) : op == "or" ? (x | y) : (x ^ y));
-    }
-    if (op == "+" || op == "-" || op == "*") {
-        long long whole = 0;
-        const bool overflowed = op == "+"   ? __builtin_add_overflow(a.whole, b.whole, &whole)
-                                : op == "-" ? __builtin_sub_overflow(a.whole, b.whole, &whole)
-                                            : __builtin_mul_overflow(a.whole, b.whole, &whole);
-        if (integers && !overflowed) {
-            return Value::Integer(whole);
-        }
-        const double x = a.AsDouble();
-        const double y = b.AsDouble();
-        const double result = op == "+" ? x + y : op == "-" ? x - y : x * y;
-        if (!std::isfinite(result)) {
-            throw HostError(6, Describe(expression));
-        }
-        return Value::Double(result);
-    }
-    if (op == "/") {
-        if (b.AsDouble() == 0) {
-            throw HostError(11);
-        }
-        return Value::Double(a.AsDouble() / b.AsDouble());
-    }
-    if (op == "\\" || op == "mod") {
-        const long long x = a.integer ? a.whole : RoundToInteger(a.real);
-        const long long y = b.integer ? b.whole : RoundToInteger(b.real);
-        if (y == 0) {
-            throw HostError(11);
-        }
-        return Value::Integer(op == "\\" ? x / y : x % y);
-    }
-    // ^
-    const double result = std::pow(a.AsDouble(), b.AsDouble());
-    if (!std::isfinite(result)) {
-        throw HostError(5);
-    }
-    return Value::Double(result);
+    return result;
 }
 
 void Interpreter::Report(const RuntimeError& error) const {

@@ -49,10 +49,34 @@ class Interpreter {
     };
     // How a statement ends: normally, or by an Exit that the enclosing construct takes.
     enum class Flow { Normal, ExitDo, ExitFor, ExitProcedure };
-    // An argument as it is passed on: a variable by reference, anything else by value.
+    // A variable passed to an object by reference: the copy the object sees.
+    struct Reference {
+        Reference() { VariantInit(&copy); }
+        ~Reference() { VariantClear(&copy); }
+        Reference(const Reference&) = delete;
+        Reference& operator=(const Reference&) = delete;
+        Variable* variable = nullptr;
+        VARIANT copy;
+    };
+    // The arguments of an object's call as rgvarg holds them; cleared when the call is over.
     struct Arguments {
-        std::vector<Value> values;
-        std::vector<VARIANT*> passed;  // in call order
+        explicit Arguments(std::size_t count) : passed(count) {
+            for (VARIANT& argument : passed) {
+                VariantInit(&argument);
+            }
+        }
+        ~Arguments() {
+            for (VARIANT& argument : passed) {
+                VariantClear(&argument);
+            }
+        }
+        Arguments(const Arguments&) = delete;
+        Arguments& operator=(const Arguments&) = delete;
+        Arguments(Arguments&& other) noexcept
+            : passed(std::move(other.passed)), references(std::move(other.references)) {}
+        Arguments& operator=(Arguments&&) = delete;
+        std::vector<VARIANT> passed;
+        std::vector<std::unique_ptr<Reference>> references;
     };
 
     Flow ExecuteBlock(const Block& block);
@@ -73,11 +97,11 @@ class Interpreter {
     Value EvaluateBinary(const Expression& expression);
     Value EvaluateUnary(const Expression& expression);
 
-    Value CallObject(IDispatch* object, const std::string& name, WORD flags,
-                     const std::vector<ExpressionPtr>& arguments, const std::string& detail,
-                     const Value* assigned = nullptr);
+    // Calls `member` (its name; its description only for errors) on `object`.
+    Value CallObject(IDispatch* object, const Expression& member, WORD flags,
+                     const std::vector<ExpressionPtr>& arguments, const Value* assigned = nullptr);
     Value DefaultValue(const Value& value, const std::string& detail);
-    Arguments PrepareArguments(const std::vector<ExpressionPtr>& arguments);
+    Arguments PrepareArguments(const std::vector<ExpressionPtr>& arguments, const Value* assigned);
     Value WScriptMember(const Expression& member, const std::vector<ExpressionPtr>& arguments);
     Value ErrMember(const Expression& member, const std::vector<ExpressionPtr>& arguments);
 
@@ -89,15 +113,20 @@ class Interpreter {
     bool IsBuiltinObject(const std::string& name);
     std::string Describe(const Expression& expression) const;
     void Report(const RuntimeError& error) const;
+    std::size_t StackUsed() const;
+    // Throws "Out of stack space" when the expressions and blocks being run use too much of it.
+    void CheckExpressionStack() const;
 
     HostContext m_context;
     std::vector<std::unique_ptr<Frame>> m_frames;          // the script's, then each call's
     std::map<std::string, const Statement*> m_procedures;  // by lower-case name
     bool m_explicit = false;
     RuntimeError m_err;  // the Err object
-    // Procedure calls stop with "Out of stack space" before they use more of the stack than this.
+    // Procedure calls, and expressions and blocks, stop with "Out of stack space" before they use
+    // more of the stack than their budget.
     const char* m_stackBase = nullptr;
-    std::size_t m_stackBudget = 0;
+    std::size_t m_callBudget = 0;
+    std::size_t m_expressionBudget = 0;
 };
 
 }  // namespace tavrel::script

@@ -38,8 +38,15 @@ struct Expression;
 using ExpressionPtr = std::unique_ptr<Expression>;
 
 struct Expression {
+    Expression() = default;
+    // Frees chains such as a + b + c and o.b.c, which nest as deep as they are long, without
+    // recursing along them.
+    ~Expression();
+    Expression(const Expression&) = delete;
+    Expression& operator=(const Expression&) = delete;
+
     enum class Kind { Literal, Name, Member, Unary, Binary, Parenthesized };
-    Kind kind;
+    Kind kind = Kind::Literal;
     Position position;
 
     // Literal

@@ -1,12 +1,14 @@
 #include "script_value.h"
 
+#include <functional>
+#include <limits>
 #include <new>
 
 #include "text_conversion.h"
 
 namespace tavrel::script {
 
-Value::Value(const Value& other) {
+Value::Value(const Value& other) : m_text(other.m_text), m_length(other.m_length) {
     VariantInit(&m_value);
     if (FAILED(VariantCopy(&m_value, &other.m_value))) {
         throw std::bad_alloc();
@@ -21,8 +23,10 @@ Value& Value::operator=(const Value& other) {
     return *this;
 }
 
-Value::Value(Value&& other) noexcept : m_value(other.m_value) {
+Value::Value(Value&& other) noexcept
+    : m_value(other.m_value), m_text(std::move(other.m_text)), m_length(other.m_length) {
     VariantInit(&other.m_value);
+    other.m_length = 0;
 }
 
 Value& Value::operator=(Value&& other) noexcept {
@@ -30,22 +34,35 @@ Value& Value::operator=(Value&& other) noexcept {
         VariantClear(&m_value);
         m_value = other.m_value;
         VariantInit(&other.m_value);
+        m_text = std::move(other.m_text);
+        m_length = other.m_length;
+        other.m_length = 0;
     }
     return *this;
 }
 
-Value Value::Integer(long long number) {
-    Value value;
-    if (number >= -32768 && number <= 32767) {
-        value.m_value.vt = VT_I2;
-        value.m_value.iVal = static_cast<SHORT>(number);
-    } else if (number >= -2147483648LL && number <= 2147483647LL) {
-        value.m_value.vt = VT_I4;
-        value.m_value.lVal = static_cast<LONG>(number);
-    } else {
-        value.m_value.vt = VT_R8;
-        value.m_value.dblVal = static_cast<double>(number);
+Value Value::Whole(long long number) {
+    if (number >= std::numeric_limits<SHORT>::min() &&
+        number <= std::numeric_limits<SHORT>::max()) {
+        return Integer(static_cast<SHORT>(number));
     }
+    if (number >= std::numeric_limits<LONG>::min() && number <= std::numeric_limits<LONG>::max()) {
+        return Long(static_cast<LONG>(number));
+    }
+    return Double(static_cast<double>(number));
+}
+
+Value Value::Integer(SHORT number) {
+    Value value;
+    value.m_value.vt = VT_I2;
+    value.m_value.iVal = number;
+    return value;
+}
+
+Value Value::Long(LONG number) {
+    Value value;
+    value.m_value.vt = VT_I4;
+    value.m_value.lVal = number;
     return value;
 }
 
@@ -63,15 +80,15 @@ Value Value::Boolean(bool flag) {
     return value;
 }
 
-Value Value::Text(const std::string& utf8) {
-    const std::u16string wide = com::Utf16FromUtf8(utf8);
+Value Value::Text(std::u16string_view text) {
     Value value;
-    value.m_value.bstrVal = SysAllocStringLen(wide.data(), static_cast<UINT>(wide.size()));
-    if (value.m_value.bstrVal == nullptr) {
-        throw std::bad_alloc();
-    }
-    value.m_value.vt = VT_BSTR;
+    value.m_text = std::make_shared<std::u16string>(text);
+    value.m_length = text.size();
     return value;
+}
+
+Value Value::Text(std::string_view utf8) {
+    return Text(com::Utf16FromUtf8(utf8));
 }
 
 Value Value::Null() {
@@ -95,14 +112,70 @@ Value Value::AdoptObject(IDispatch* object) {
 }
 
 Value Value::Adopt(VARIANT& variant) {
+    if (variant.vt == VT_BSTR) {
+        Value text;
+        try {
+            text = Text(std::u16string_view(variant.bstrVal, SysStringLen(variant.bstrVal)));
+        } catch (...) {
+            VariantClear(&variant);
+            throw;
+        }
+        VariantClear(&variant);
+        return text;
+    }
     Value value;
     value.m_value = variant;
     VariantInit(&variant);
     return value;
 }
 
+Value Value::Concatenate(Value left, std::u16string_view right) {
+    if (left.m_text == nullptr) {
+        left = Text(std::u16string_view());
+    }
+    std::u16string& buffer = *left.m_text;
+    if (buffer.size() != left.m_length) {
+        // Another value has grown this buffer past our text: start a buffer of our own.
+        auto own = std::make_shared<std::u16string>();
+        own->reserve(left.m_length + right.size());
+        own->append(buffer, 0, left.m_length);
+        left.m_text = std::move(own);
+    }
+    const std::less<const char16_t*> before;
+    const char16_t* start = left.m_text->data();
+    if (!before(right.data(), start) && before(right.data(), start + left.m_text->size())) {
+        // `right` is a view of the same buffer, which the append may move.
+        const std::u16string copy(right);
+        left.m_text->append(copy);
+    } else {
+        left.m_text->append(right);
+    }
+    left.m_length = left.m_text->size();
+    return left;
+}
+
+VARIANT Value::ToVariant() const {
+    VARIANT variant;
+    VariantInit(&variant);
+    if (m_text != nullptr) {
+        if (m_length > std::numeric_limits<UINT>::max() / 2) {
+            throw std::bad_alloc();
+        }
+        variant.bstrVal = SysAllocStringLen(m_text->data(), static_cast<UINT>(m_length));
+        if (variant.bstrVal == nullptr) {
+            throw std::bad_alloc();
+        }
+        variant.vt = VT_BSTR;
+        return variant;
+    }
+    if (FAILED(VariantCopy(&variant, &m_value))) {
+        throw std::bad_alloc();
+    }
+    return variant;
+}
+
 bool Value::IsNumeric() const {
-    switch (m_value.vt) {
+    switch (Type()) {
         case VT_EMPTY:
         case VT_I1:
         case VT_UI1:
@@ -128,13 +201,12 @@ std::string Utf8(BSTR text) {
     return com::Utf8FromUtf16(std::u16string_view(text, SysStringLen(text)));
 }
 
-bool TextOf(const Value& value, bool alphaBool, std::string& text) {
+namespace {
+
+// The ASCII text of a value that is neither text nor an object.
+bool PlainText(const Value& value, bool alphaBool, std::string& text) {
     if (value.Type() == VT_NULL) {
         text = "Null";
-        return true;
-    }
-    if (value.IsText()) {
-        text = Utf8(value.Raw().bstrVal);
         return true;
     }
     if (value.IsObject()) {
@@ -142,12 +214,35 @@ bool TextOf(const Value& value, bool alphaBool, std::string& text) {
     }
     VARIANT converted;
     VariantInit(&converted);
-    if (FAILED(VariantChangeType(&converted, &value.Raw(), alphaBool ? VARIANT_ALPHABOOL : 0,
+    if (FAILED(VariantChangeType(&converted, &value.Variant(), alphaBool ? VARIANT_ALPHABOOL : 0,
                                  VT_BSTR))) {
         return false;
     }
     text = Utf8(converted.bstrVal);
     VariantClear(&converted);
+    return true;
+}
+
+}  // namespace
+
+bool TextOf(const Value& value, bool alphaBool, std::string& text) {
+    if (value.IsText()) {
+        text = com::Utf8FromUtf16(value.TextView());
+        return true;
+    }
+    return PlainText(value, alphaBool, text);
+}
+
+bool TextOf(const Value& value, bool alphaBool, std::u16string& text) {
+    if (value.IsText()) {
+        text = value.TextView();
+        return true;
+    }
+    std::string plain;
+    if (!PlainText(value, alphaBool, plain)) {
+        return false;
+    }
+    text.assign(plain.begin(), plain.end());
     return true;
 }
 
