@@ -38,19 +38,4 @@ class RegisteredModuleTest : public ::testing::Test {
     PrivateRegistry registry;
 };
 
-// A BSTR freed when it goes.
-class Text {
-  public:
-    explicit Text(const std::u16string& text)
-        : m_bstr(SysAllocStringLen(reinterpret_cast<const OLECHAR*>(text.data()),
-                                   static_cast<UINT>(text.size()))) {}
-    ~Text() { SysFreeString(m_bstr); }
-    Text(const Text&) = delete;
-    Text& operator=(const Text&) = delete;
-    BSTR get() const { return m_bstr; }
-
-  private:
-    BSTR m_bstr;
-};
-
 }  // namespace tavrel::testing

@@ -6,6 +6,7 @@
 #include <thread>
 #include <vector>
 
+#include "bstr_holder.h"
 #include "client_fixture.h"
 
 namespace tavrel::testing {
@@ -72,11 +73,10 @@ TEST_F(ObjectThreads, CallsOfOneObjectFromManyThreadsAreSerialised) {
     std::vector<std::thread> threads;
     for (Worker& worker : workers) {
         threads.emplace_back([&records, &worker] {
-            const Text key(worker.key);
+            const Bstr key(worker.key);
             IRecord* record = records[worker.record];
             for (int cycle = 0; cycle < kCycles && SUCCEEDED(worker.result); ++cycle) {
-                worker.result =
-                    worker.late ? InvokeCycle(record, key.get()) : VtableCycle(record, key.get());
+                worker.result = worker.late ? InvokeCycle(record, key) : VtableCycle(record, key);
             }
         });
     }
