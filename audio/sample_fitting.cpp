@@ -28,14 +28,17 @@ Statistics Measure(const std::int32_t* source, std::size_t count) {
     return stats;
 }
 
-// One target width: its range, centre and the five rules.
+// One target width: its lowest and highest value and its centre.
 struct Target {
     std::int64_t low;
     std::int64_t high;
     std::int64_t centre;
 };
 
-// Returns the value for each x as a function; low bits are taken by the writer.
+// Hands each fitted sample to `write(index, value)` by the first rule that applies: a range wider
+// than the target's is scaled about its mean (and clamped); samples that fit are copied; a block
+// reaching too far above its mean is moved down to the top, one reaching too far below up to the
+// bottom; any other block is centred. The writer keeps the value's low bits.
 template <typename Write>
 void Fit(const std::int32_t* source, std::size_t count, const Target& target, Write write) {
     const Statistics s = Measure(source, count);

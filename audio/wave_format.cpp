@@ -14,7 +14,8 @@ void Put32(std::uint8_t* out, std::uint32_t value) {
     }
 }
 
-// Reads a little-endian field at `offset` of `width` bytes, if the image covers it whole.
+// Reads the little-endian field of sizeof(T) bytes at `offset` into `field` when the image
+// covers it whole; otherwise leaves `field` as it is.
 template <typename T>
 void Take(T& field, const std::uint8_t* bytes, std::size_t length, std::size_t offset) {
     if (length < offset + sizeof(T)) {

@@ -1,5 +1,5 @@
 // Registration on a system without a registry: the registry script's keys and the type
-// library's entries go to the user's registry file (server/com/posix/registry_file.h), each in
+// library's entries go to the user's registry file (com/posix/registry_file.h), each in
 // one atomic update. "%MODULE%" is the module's absolute path. Unregistering reports a registry
 // file that could not be updated, so that nobody believes a module gone that is still registered.
 #include <cstdio>

@@ -8,7 +8,6 @@ add_library(tavrel SHARED
     ${TAVREL_SERVER_DIR}/resources/tavrel.rc
     ${TAVREL_SERVER_DIR}/tavrel.def)
 target_include_directories(tavrel PRIVATE ${TAVREL_SERVER_DIR} ${TAVREL_SERVER_DIR}/win32
-                                          ${TAVREL_SERVER_DIR}/resources
                                           ${TAVREL_GENERATED})
 target_link_libraries(tavrel PRIVATE tavrel_component tavrel_atl tavrel_idl
                                      ole32 oleaut32 uuid winmm comdlg32)

@@ -45,7 +45,7 @@ typedef uint16_t VARTYPE;
 typedef int16_t VARIANT_BOOL;
 typedef double DATE;
 typedef void* PVOID;
-/* A loaded module: its file and the resources it carries (server/com/posix/module_instance.h). */
+/* A loaded module: its file and the resources it carries (com/posix/module_instance.h). */
 typedef struct TavrelModuleInstance* HINSTANCE;
 typedef void* LPVOID;
 typedef uintptr_t ULONG_PTR;
