@@ -20,6 +20,14 @@ Number NumberOf(const Value& value, Operand which) {
     return number;
 }
 
+// Both operands as numbers; when neither is one, the error is about the left.
+struct Operands {
+    Operands(const Value& left, const Value& right)
+        : a(NumberOf(left, Operand::Left)), b(NumberOf(right, Operand::Right)) {}
+    Number a;
+    Number b;
+};
+
 Value Checked(double result) {
     if (!std::isfinite(result)) {
         throw ValueError{6};
@@ -173,7 +181,8 @@ int CompareValues(const Value& left, const Value& right, bool leftConstant, bool
         Number text = NumberOf(textLeft ? left : right, textLeft ? Operand::Left : Operand::Right);
         return textLeft ? NumericOrder(text, value) : NumericOrder(value, text);
     }
-    return NumericOrder(NumberOf(left, Operand::Left), NumberOf(right, Operand::Right));
+    const Operands numbers(left, right);
+    return NumericOrder(numbers.a, numbers.b);
 }
 
 Value Comparison(BinaryOperator op, const Value& left, const Value& right, bool leftConstant,
@@ -227,7 +236,8 @@ Value Addition(Value left, const Value& right) {
     if (left.Type() == VT_EMPTY && right.IsText()) {
         return right;
     }
-    return Sum(BinaryOperator::Add, NumberOf(left, Operand::Left), NumberOf(right, Operand::Right));
+    const Operands numbers(left, right);
+    return Sum(BinaryOperator::Add, numbers.a, numbers.b);
 }
 
 }  // namespace
@@ -263,7 +273,8 @@ Value BinaryOperation(BinaryOperator op, Value left, const Value& right, bool le
     if (op == BinaryOperator::Add) {
         return Addition(std::move(left), right);
     }
-    return Arithmetic(op, NumberOf(left, Operand::Left), NumberOf(right, Operand::Right));
+    const Operands numbers(left, right);
+    return Arithmetic(op, numbers.a, numbers.b);
 }
 
 Value UnaryOperation(UnaryOperator op, const Value& operand) {
