@@ -6,7 +6,7 @@
 
 namespace tavrel::script {
 
-// The name in lower case (ASCII letters only, as names are ASCII).
+// The text in lower case; only ASCII letters change.
 std::string Lower(std::string_view name);
 
 }  // namespace tavrel::script
