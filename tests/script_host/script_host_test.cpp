@@ -135,6 +135,13 @@ TEST_F(ScriptHost, SyntaxErrorsStopTheScriptBeforeItRuns) {
     EXPECT_EQ(RunHost("/no/such/script.vbs").code, 1);
 }
 
+TEST_F(ScriptHost, WithoutAScriptItNamesItsSwitches) {
+    const HostRun run = RunHost("//B");  // after //nologo: only switches, no script
+    EXPECT_EQ(run.code, 2);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "usage: tavrel-script [//nologo] [//B] SCRIPT.vbs [ARGUMENTS...]\n");
+}
+
 TEST_F(ScriptHost, LongChainsAndDeepNestingNeverCrashTheHost) {
     const auto repeat = [](const std::string& text, int count) {
         std::string repeated;

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "com_platform.h"
-#include "script_syntax.h"
+#include "script_syntax_error.h"
 
 namespace tavrel::script {
 

@@ -15,7 +15,7 @@
 namespace {
 
 int Usage() {
-    std::cerr << "usage: tavrel-script [//nologo] SCRIPT.vbs [ARGUMENTS...]\n";
+    std::cerr << "usage: tavrel-script [//nologo] [//B] SCRIPT.vbs [ARGUMENTS...]\n";
     return 2;
 }
 

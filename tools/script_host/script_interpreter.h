@@ -2,23 +2,18 @@
 // GetIDsOfNames for its name followed by Invoke, as the platform's script hosts do.
 #pragma once
 
-#include <functional>
 #include <map>
 #include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
 
+#include "script_builtins.h"
 #include "script_errors.h"
 #include "script_syntax.h"
 #include "script_value.h"
 
 namespace tavrel::script {
-
-// Creates an object by ProgID for CreateObject: S_OK with an IDispatch reference, or an error
-// HRESULT and an explanation.
-using ObjectFactory =
-    std::function<HRESULT(const std::string& progId, IDispatch** object, std::string& explanation)>;
 
 struct HostContext {
     std::string scriptPath;
@@ -49,77 +44,73 @@ class Interpreter {
     };
     // How a statement ends: normally, or by an Exit that the enclosing construct takes.
     enum class Flow { Normal, ExitDo, ExitFor, ExitProcedure };
-    // A variable passed to an object by reference: the copy the object sees.
-    struct Reference {
-        Reference() { VariantInit(&copy); }
-        ~Reference() { VariantClear(&copy); }
-        Reference(const Reference&) = delete;
-        Reference& operator=(const Reference&) = delete;
-        Variable* variable = nullptr;
-        VARIANT copy;
-    };
-    // The arguments of an object's call as rgvarg holds them; cleared when the call is over.
-    struct Arguments {
-        explicit Arguments(std::size_t count) : passed(count) {
-            for (VARIANT& argument : passed) {
-                VariantInit(&argument);
-            }
-        }
-        ~Arguments() {
-            for (VARIANT& argument : passed) {
-                VariantClear(&argument);
-            }
-        }
-        Arguments(const Arguments&) = delete;
-        Arguments& operator=(const Arguments&) = delete;
-        Arguments(Arguments&& other) noexcept
-            : passed(std::move(other.passed)), references(std::move(other.references)) {}
-        Arguments& operator=(Arguments&&) = delete;
-        std::vector<VARIANT> passed;
-        std::vector<std::unique_ptr<Reference>> references;
-    };
+    struct Reference;
+    struct PreparedArguments;
+    // A member of WScript or Err.
+    using HostMember = Value (Interpreter::*)(const MemberExpression& member,
+                                              const ArgumentList& arguments);
 
+    // Statements (script_interpreter.cpp).
     Flow ExecuteBlock(const Block& block);
     Flow ExecuteGuarded(const Statement& statement);
     Flow Execute(const Statement& statement);
-    void Assign(const Statement& statement);
-    Flow RunFor(const Statement& statement);
-    Flow RunDo(const Statement& statement);
-    bool DoContinues(const Statement& statement);
-    Value CallProcedure(const Statement& procedure, const std::vector<ExpressionPtr>& arguments);
-    bool Truth(const Value& value, const std::string& detail);
+    void Declare(const DimStatement& statement);
+    void Assign(const AssignStatement& statement);
+    void RunCall(const CallStatement& statement);
+    Flow RunIf(const IfStatement& statement);
+    Flow RunFor(const ForStatement& statement);
+    Flow RunDo(const DoStatement& statement);
+    bool DoContinues(const DoStatement& statement);
+    Value CallProcedure(const ProcedureStatement& procedure, const ArgumentList& arguments);
+    // What a condition makes of its value; a type mismatch names the condition.
+    bool Truth(const Value& value, const Expression& condition);
 
+    // Expressions (script_evaluation.cpp).
     Value Evaluate(const Expression& expression);
-    Value EvaluateName(const Expression& expression);
-    Value EvaluateMember(const Expression& expression, bool asStatement,
-                         const std::vector<ExpressionPtr>& arguments);
-    Value CallFunction(const Expression& expression);
-    Value EvaluateBinary(const Expression& expression);
-    Value EvaluateUnary(const Expression& expression);
+    Value EvaluateName(const NameExpression& name);
+    Value EvaluateMember(const MemberExpression& member, bool asStatement,
+                         const ArgumentList& arguments);
+    Value EvaluateBinary(const BinaryExpression& expression);
+    Value EvaluateUnary(const UnaryExpression& expression);
+    Value CallFunction(const BuiltinFunction& function, const NameExpression& call);
 
-    // Calls `member` (its name; its description only for errors) on `object`.
-    Value CallObject(IDispatch* object, const Expression& member, WORD flags,
-                     const std::vector<ExpressionPtr>& arguments, const Value* assigned = nullptr);
-    Value DefaultValue(const Value& value, const std::string& detail);
-    Arguments PrepareArguments(const std::vector<ExpressionPtr>& arguments, const Value* assigned);
-    Value WScriptMember(const Expression& member, const std::vector<ExpressionPtr>& arguments);
-    Value ErrMember(const Expression& member, const std::vector<ExpressionPtr>& arguments);
+    // Objects (script_object_calls.cpp): calls `member` (by its name) on `object`.
+    Value CallObject(IDispatch* object, const MemberExpression& member, WORD flags,
+                     const ArgumentList& arguments, const Value* assigned = nullptr);
+    PreparedArguments PrepareArguments(const ArgumentList& arguments, const Value* assigned);
+
+    // WScript and Err (script_host_objects.cpp).
+    bool IsHostObject(const std::string& name);
+    // The start of a chain on WScript or Err: its value, and how many members of `chain` it took.
+    Value HostObjectMembers(const std::string& object,
+                            const std::vector<const MemberExpression*>& chain,
+                            const ArgumentList& lastArguments, std::size_t& taken);
+    static HostMember FindHostMember(const std::string& object, const std::string& member);
+    Value Echo(const MemberExpression& member, const ArgumentList& arguments);
+    Value Sleep(const MemberExpression& member, const ArgumentList& arguments);
+    Value Quit(const MemberExpression& member, const ArgumentList& arguments);
+    Value Argument(const MemberExpression& member, const ArgumentList& arguments);
+    Value ScriptName(const MemberExpression& member, const ArgumentList& arguments);
+    Value ScriptFullName(const MemberExpression& member, const ArgumentList& arguments);
+    Value ErrClear(const MemberExpression& member, const ArgumentList& arguments);
+    Value ErrNumber(const MemberExpression& member, const ArgumentList& arguments);
+    Value ErrDescription(const MemberExpression& member, const ArgumentList& arguments);
+    Value ErrSource(const MemberExpression& member, const ArgumentList& arguments);
+    Value ErrRaise(const MemberExpression& member, const ArgumentList& arguments);
 
     Variable* FindVariable(const std::string& name);
     // The variable an assignment writes: an existing one, or a new one where it is assigned.
     Variable& AssignedVariable(const std::string& name);
-    const Statement* FindProcedure(const std::string& name) const;
+    const ProcedureStatement* FindProcedure(const std::string& name) const;
     Frame& CurrentFrame() { return *m_frames.back(); }
-    bool IsBuiltinObject(const std::string& name);
-    std::string Describe(const Expression& expression) const;
     void Report(const RuntimeError& error) const;
     std::size_t StackUsed() const;
     // Throws "Out of stack space" when the expressions and blocks being run use too much of it.
     void CheckExpressionStack() const;
 
     HostContext m_context;
-    std::vector<std::unique_ptr<Frame>> m_frames;          // the script's, then each call's
-    std::map<std::string, const Statement*> m_procedures;  // by lower-case name
+    std::vector<std::unique_ptr<Frame>> m_frames;  // the script's, then each call's
+    std::map<std::string, const ProcedureStatement*> m_procedures;  // by lower-case name
     bool m_explicit = false;
     RuntimeError m_err;  // the Err object
     // Procedure calls, and expressions and blocks, stop with "Out of stack space" before they use

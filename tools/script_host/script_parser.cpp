@@ -1,10 +1,10 @@
-// Lexer and recursive-descent parser of the VBScript subset. Errors carry VBScript's syntax
-// error numbers and texts; nothing here runs the script.
+// The recursive-descent parser of the VBScript subset. Errors carry VBScript's syntax error
+// numbers and texts; nothing here runs the script.
 #include <algorithm>
-#include <cctype>
-#include <cmath>
 #include <set>
 
+#include "script_lexer.h"
+#include "script_names.h"
 #include "script_syntax.h"
 
 namespace tavrel::script {
@@ -12,12 +12,6 @@ namespace {
 
 // Deeper nesting than this is refused instead of exhausting the stack.
 constexpr int kMaxNesting = 200;
-
-std::string Lower(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
-}
 
 const std::set<std::string>& ReservedWords() {
     // Words that cannot name a variable; Step, Error and Explicit only mean something in place.
@@ -32,229 +26,39 @@ const std::set<std::string>& ReservedWords() {
     return words;
 }
 
-enum class TokenKind { Identifier, String, Integer, Double, Symbol, Colon, Newline, End };
-
-struct Token {
-    TokenKind kind;
-    std::string text;  // identifiers as written; symbols; string contents
-    long long integer = 0;
-    double number = 0;
-    Position position;
+// The binary operators by precedence, loosest first. Between them sit the prefix operators:
+// Not (looser than the comparisons: Not a = b is Not (a = b)) and the signs (looser than ^ only:
+// -2 ^ 2 is -(2 ^ 2)).
+struct BinaryOperatorSpelling {
+    const char* text;  // a symbol, or a word in lower case
+    bool word;
+    BinaryOperator op;
+    int level;  // operators of higher levels bind tighter
 };
 
-class Lexer {
-  public:
-    explicit Lexer(const std::string& source) : m_source(source) {}
+constexpr int kNotLevel = 3;
+constexpr int kSignLevel = 10;
 
-    std::vector<Token> Tokens() {
-        std::vector<Token> tokens;
-        while (true) {
-            Token token = Next(tokens.empty() ? TokenKind::Newline : tokens.back().kind);
-            tokens.push_back(token);
-            if (token.kind == TokenKind::End) {
-                return tokens;
-            }
-        }
-    }
-
-  private:
-    [[noreturn]] void Fail(Position where, int number, const std::string& text) const {
-        throw SyntaxError(where, number, text);
-    }
-
-    Position Here() const { return {m_line, static_cast<int>(m_pos - m_lineStart) + 1}; }
-    bool AtEnd() const { return m_pos >= m_source.size(); }
-    char Peek(std::size_t ahead = 0) const {
-        return m_pos + ahead < m_source.size() ? m_source[m_pos + ahead] : '\0';
-    }
-
-    void SkipToLineEnd() {
-        while (!AtEnd() && Peek() != '\n' && Peek() != '\r') {
-            ++m_pos;
-        }
-    }
-
-    // A line break: \n, \r\n or \r.
-    bool TakeLineBreak() {
-        if (Peek() == '\r') {
-            ++m_pos;
-            if (Peek() == '\n') {
-                ++m_pos;
-            }
-        } else if (Peek() == '\n') {
-            ++m_pos;
-        } else {
-            return false;
-        }
-        ++m_line;
-        m_lineStart = m_pos;
-        return true;
-    }
-
-    Token Next(TokenKind previous) {
-        while (true) {
-            while (Peek() == ' ' || Peek() == '\t') {
-                ++m_pos;
-            }
-            if (Peek() == '\'') {
-                SkipToLineEnd();
-                continue;
-            }
-            // " _" at the end of a line joins the next line.
-            if (Peek() == '_' && !std::isalnum(static_cast<unsigned char>(Peek(1))) &&
-                Peek(1) != '_') {
-                std::size_t after = m_pos + 1;
-                while (after < m_source.size() &&
-                       (m_source[after] == ' ' || m_source[after] == '\t')) {
-                    ++after;
-                }
-                if (after >= m_source.size() || m_source[after] == '\n' ||
-                    m_source[after] == '\r') {
-                    m_pos = after;
-                    TakeLineBreak();
-                    continue;
-                }
-            }
-            break;
-        }
-        const Position where = Here();
-        if (AtEnd()) {
-            return {TokenKind::End, "", 0, 0, where};
-        }
-        if (TakeLineBreak()) {
-            return {TokenKind::Newline, "", 0, 0, where};
-        }
-        const char c = Peek();
-        if (std::isalpha(static_cast<unsigned char>(c))) {
-            std::string word;
-            while (std::isalnum(static_cast<unsigned char>(Peek())) || Peek() == '_') {
-                word += m_source[m_pos++];
-            }
-            const bool statementStart =
-                previous == TokenKind::Newline || previous == TokenKind::Colon;
-            if (statementStart && Lower(word) == "rem") {
-                SkipToLineEnd();
-                return Next(previous);
-            }
-            return {TokenKind::Identifier, word, 0, 0, where};
-        }
-        if (c == '"') {
-            ++m_pos;
-            std::string text;
-            while (true) {
-                if (AtEnd() || Peek() == '\n' || Peek() == '\r') {
-                    Fail(where, 1033, "Unterminated string constant");
-                }
-                if (Peek() == '"') {
-                    if (Peek(1) == '"') {
-                        text += '"';
-                        m_pos += 2;
-                        continue;
-                    }
-                    ++m_pos;
-                    break;
-                }
-                text += m_source[m_pos++];
-            }
-            return {TokenKind::String, text, 0, 0, where};
-        }
-        const bool afterValue = previous == TokenKind::Identifier ||
-                                previous == TokenKind::String || previous == TokenKind::Integer ||
-                                previous == TokenKind::Double ||
-                                (previous == TokenKind::Symbol && m_lastSymbol == ")");
-        if (std::isdigit(static_cast<unsigned char>(c)) ||
-            (c == '.' && !afterValue && std::isdigit(static_cast<unsigned char>(Peek(1))))) {
-            return Number(where);
-        }
-        if (c == '&' && (Peek(1) == 'H' || Peek(1) == 'h')) {
-            return Hexadecimal(where);
-        }
-        if (c == ':') {
-            ++m_pos;
-            return {TokenKind::Colon, ":", 0, 0, where};
-        }
-        for (const char* symbol : {"<>", "<=", ">=", "=", "<", ">", "(", ")", ",", ".", "&", "+",
-                                   "-", "*", "/", "\\", "^"}) {
-            const std::size_t length = std::char_traits<char>::length(symbol);
-            if (m_source.compare(m_pos, length, symbol) == 0) {
-                m_pos += length;
-                m_lastSymbol = symbol;
-                return {TokenKind::Symbol, symbol, 0, 0, where};
-            }
-        }
-        Fail(where, 1032, std::string("Invalid character '") + c + "'");
-    }
-
-    Token Number(Position where) {
-        std::string digits;
-        bool isDouble = false;
-        while (std::isdigit(static_cast<unsigned char>(Peek()))) {
-            digits += m_source[m_pos++];
-        }
-        if (Peek() == '.' && std::isdigit(static_cast<unsigned char>(Peek(1)))) {
-            isDouble = true;
-            digits += m_source[m_pos++];
-            while (std::isdigit(static_cast<unsigned char>(Peek()))) {
-                digits += m_source[m_pos++];
-            }
-        }
-        if ((Peek() == 'E' || Peek() == 'e') &&
-            (std::isdigit(static_cast<unsigned char>(Peek(1))) ||
-             ((Peek(1) == '+' || Peek(1) == '-') &&
-              std::isdigit(static_cast<unsigned char>(Peek(2)))))) {
-            isDouble = true;
-            digits += m_source[m_pos++];
-            digits += m_source[m_pos++];
-            while (std::isdigit(static_cast<unsigned char>(Peek()))) {
-                digits += m_source[m_pos++];
-            }
-        }
-        if (std::isalpha(static_cast<unsigned char>(Peek())) || Peek() == '_') {
-            Fail(Here(), 1025, "Expected end of statement");
-        }
-        Token token{TokenKind::Double, digits, 0, 0, where};
-        const double value = std::strtod(digits.c_str(), nullptr);
-        if (!std::isfinite(value)) {
-            Fail(where, 6, "Overflow");
-        }
-        token.number = value;
-        if (!isDouble && value <= 2147483647.0) {
-            token.kind = TokenKind::Integer;
-            token.integer = std::stoll(digits);
-        }
-        return token;
-    }
-
-    Token Hexadecimal(Position where) {
-        m_pos += 2;
-        std::string digits;
-        while (std::isxdigit(static_cast<unsigned char>(Peek()))) {
-            digits += m_source[m_pos++];
-        }
-        if (Peek() == '&') {
-            ++m_pos;
-        }
-        if (digits.empty() || digits.size() > 8) {
-            Fail(where, 1002, "Syntax error");
-        }
-        const auto value = std::stoull(digits, nullptr, 16);
-        // As VBScript reads them: up to 4 digits an Integer, else a Long (two's complement).
-        long long integer = 0;
-        if (digits.size() <= 4) {
-            integer = static_cast<short>(static_cast<unsigned short>(value));
-        } else {
-            integer = static_cast<int>(static_cast<unsigned int>(value));
-        }
-        Token token{TokenKind::Integer, "&H" + digits, integer, static_cast<double>(integer),
-                    where};
-        return token;
-    }
-
-    const std::string& m_source;
-    std::size_t m_pos = 0;
-    std::size_t m_lineStart = 0;
-    int m_line = 1;
-    std::string m_lastSymbol;
+constexpr BinaryOperatorSpelling kBinaryOperators[] = {
+    {"xor", true, BinaryOperator::Xor, 0},
+    {"or", true, BinaryOperator::Or, 1},
+    {"and", true, BinaryOperator::And, 2},
+    // kNotLevel
+    {"=", false, BinaryOperator::Equal, 4},
+    {"<>", false, BinaryOperator::NotEqual, 4},
+    {"<", false, BinaryOperator::Less, 4},
+    {">", false, BinaryOperator::Greater, 4},
+    {"<=", false, BinaryOperator::LessOrEqual, 4},
+    {">=", false, BinaryOperator::GreaterOrEqual, 4},
+    {"&", false, BinaryOperator::Concatenate, 5},
+    {"+", false, BinaryOperator::Add, 6},
+    {"-", false, BinaryOperator::Subtract, 6},
+    {"mod", true, BinaryOperator::Modulo, 7},
+    {"\\", false, BinaryOperator::IntegerDivide, 8},
+    {"*", false, BinaryOperator::Multiply, 9},
+    {"/", false, BinaryOperator::Divide, 9},
+    // kSignLevel
+    {"^", false, BinaryOperator::Power, 11},
 };
 
 class Parser {
@@ -262,19 +66,20 @@ class Parser {
     explicit Parser(std::vector<Token> tokens) : m_tokens(std::move(tokens)) {}
 
     Block ParseScript() {
+        Block script;
         SkipSeparators();
         if (IsWord("option")) {
-            StatementPtr option = NewStatement(Statement::Kind::OptionExplicit);
+            auto option = std::make_unique<OptionExplicitStatement>(Current().position);
             Take();
             ExpectWord("explicit", 1002, "Syntax error");
             EndOfStatement();
-            m_script.push_back(std::move(option));
+            script.push_back(std::move(option));
         }
         Block body = ParseBlock({});
         for (auto& statement : body) {
-            m_script.push_back(std::move(statement));
+            script.push_back(std::move(statement));
         }
-        return std::move(m_script);
+        return script;
     }
 
   private:
@@ -299,6 +104,7 @@ class Parser {
     bool IsSymbol(const char* symbol) const {
         return Current().kind == TokenKind::Symbol && Current().text == symbol;
     }
+    bool IsSign() const { return IsSymbol("-") || IsSymbol("+"); }
     bool AtStatementEnd() const {
         const TokenKind kind = Current().kind;
         return kind == TokenKind::Newline || kind == TokenKind::Colon || kind == TokenKind::End ||
@@ -332,19 +138,6 @@ class Parser {
             Fail(1010, "Expected identifier");
         }
         return Take().text;
-    }
-
-    StatementPtr NewStatement(Statement::Kind kind) const {
-        auto statement = std::make_unique<Statement>();
-        statement->kind = kind;
-        statement->position = Current().position;
-        return statement;
-    }
-    ExpressionPtr NewExpression(Expression::Kind kind, Position where) const {
-        auto expression = std::make_unique<Expression>();
-        expression->kind = kind;
-        expression->position = where;
-        return expression;
     }
 
     class Nesting {
@@ -393,98 +186,110 @@ class Parser {
         if (Current().kind != TokenKind::Identifier) {
             Fail(1024, "Expected statement");
         }
+        // The statements that start with a keyword.
+        static const struct {
+            const char* word;
+            StatementPtr (Parser::*parse)();
+        } kKeywords[] = {
+            {"dim", &Parser::ParseDim},
+            {"set", &Parser::ParseSet},
+            {"call", &Parser::ParseCallKeyword},
+            {"if", &Parser::ParseIf},
+            {"for", &Parser::ParseFor},
+            {"do", &Parser::ParseDo},
+            {"exit", &Parser::ParseExit},
+            {"sub", &Parser::ParseProcedure},
+            {"function", &Parser::ParseProcedure},
+            {"public", &Parser::ParseProcedure},
+            {"private", &Parser::ParseProcedure},
+            {"loop", &Parser::LoopWithoutDo},
+            {"on", &Parser::ParseOnError},
+            {"option", &Parser::MisplacedOption},
+        };
         const std::string word = Lower(Current().text);
-        if (word == "dim") {
-            StatementPtr dim = NewStatement(Statement::Kind::Dim);
-            Take();
-            do {
-                if (!dim->names.empty()) {
-                    Take();
-                }
-                dim->names.push_back(ExpectIdentifier());
-                if (IsSymbol("(")) {
-                    Fail(1025, "Expected end of statement (arrays are not supported)");
-                }
-            } while (IsSymbol(","));
-            return dim;
-        }
-        if (word == "set") {
-            StatementPtr assign = NewStatement(Statement::Kind::Assign);
-            Take();
-            assign->isSet = true;
-            assign->target = ParseReference();
-            ExpectSymbol("=", 1011, "Expected '='");
-            assign->value = ParseExpression();
-            return assign;
-        }
-        if (word == "call") {
-            StatementPtr call = NewStatement(Statement::Kind::Call);
-            Take();
-            ExpressionPtr callee = ParseReference();
-            if (IsSymbol("(")) {
-                Take();
-                ParseArgumentList(callee->arguments);
-                callee->hasArguments = true;
+        for (const auto& keyword : kKeywords) {
+            if (word == keyword.word) {
+                return (this->*keyword.parse)();
             }
-            call->arguments = std::move(callee->arguments);
-            callee->hasArguments = false;
-            call->target = std::move(callee);
-            return call;
-        }
-        if (word == "if") {
-            return ParseIf();
-        }
-        if (word == "for") {
-            return ParseFor();
-        }
-        if (word == "do") {
-            return ParseDo();
-        }
-        if (word == "exit") {
-            return ParseExit();
-        }
-        if (word == "sub" || word == "function" || word == "public" || word == "private") {
-            return ParseProcedure();
-        }
-        if (word == "loop") {
-            Fail(1038, "'loop' without 'do'");
-        }
-        if (word == "on") {
-            StatementPtr onError = NewStatement(Statement::Kind::OnErrorResumeNext);
-            Take();
-            ExpectWord("error", 1002, "Syntax error");
-            if (IsWord("resume")) {
-                Take();
-                ExpectWord("next", 1002, "Syntax error");
-            } else if (IsWord("goto")) {
-                Take();
-                if (Current().kind != TokenKind::Integer || Current().integer != 0) {
-                    Fail(1002, "Syntax error (only On Error GoTo 0 is supported)");
-                }
-                Take();
-                onError->kind = Statement::Kind::OnErrorGoto0;
-            } else {
-                Fail(1002, "Syntax error");
-            }
-            return onError;
-        }
-        if (word == "option") {
-            Fail(1002, "Syntax error (Option Explicit must come first)");
         }
         if (ReservedWords().count(word) != 0) {
             Fail(1002, "Syntax error ('" + Current().text + "' is not supported by this host)");
         }
+        return ParseAssignmentOrCall();
+    }
+
+    StatementPtr ParseDim() {
+        auto dim = std::make_unique<DimStatement>(Current().position);
+        Take();
+        do {
+            if (!dim->names.empty()) {
+                Take();
+            }
+            dim->names.push_back(ExpectIdentifier());
+            if (IsSymbol("(")) {
+                Fail(1025, "Expected end of statement (arrays are not supported)");
+            }
+        } while (IsSymbol(","));
+        return dim;
+    }
+
+    StatementPtr ParseSet() {
+        auto assign = std::make_unique<AssignStatement>(Current().position);
+        Take();
+        assign->isSet = true;
+        assign->target = ParseReference();
+        ExpectSymbol("=", 1011, "Expected '='");
+        assign->value = ParseExpression();
+        return assign;
+    }
+
+    // Call name[(arguments)].
+    StatementPtr ParseCallKeyword() {
+        auto call = std::make_unique<CallStatement>(Current().position);
+        Take();
+        call->target = ParseReference();
+        if (IsSymbol("(")) {
+            Take();
+            ParseArgumentList(call->arguments);
+        }
+        return call;
+    }
+
+    StatementPtr LoopWithoutDo() { Fail(1038, "'loop' without 'do'"); }
+
+    StatementPtr MisplacedOption() { Fail(1002, "Syntax error (Option Explicit must come first)"); }
+
+    StatementPtr ParseOnError() {
+        const Position at = Current().position;
+        Take();
+        ExpectWord("error", 1002, "Syntax error");
+        if (IsWord("resume")) {
+            Take();
+            ExpectWord("next", 1002, "Syntax error");
+            return std::make_unique<OnErrorStatement>(at, true);
+        }
+        if (IsWord("goto")) {
+            Take();
+            if (Current().kind != TokenKind::Integer || Current().integer != 0) {
+                Fail(1002, "Syntax error (only On Error GoTo 0 is supported)");
+            }
+            Take();
+            return std::make_unique<OnErrorStatement>(at, false);
+        }
+        Fail(1002, "Syntax error");
+    }
+
+    // target = value, or a call without Call: name a, b / name(a) / name.
+    StatementPtr ParseAssignmentOrCall() {
         ExpressionPtr reference = ParseReference();
         if (IsSymbol("=")) {
-            StatementPtr assign = NewStatement(Statement::Kind::Assign);
-            assign->position = reference->position;
+            auto assign = std::make_unique<AssignStatement>(reference->position);
             Take();
             assign->target = std::move(reference);
             assign->value = ParseExpression();
             return assign;
         }
-        StatementPtr call = NewStatement(Statement::Kind::Call);
-        call->position = reference->position;
+        auto call = std::make_unique<CallStatement>(reference->position);
         call->target = std::move(reference);
         if (IsSymbol("(") && Ahead(1).kind == TokenKind::Symbol && Ahead(1).text == ")" &&
             (Ahead(2).kind == TokenKind::Newline || Ahead(2).kind == TokenKind::Colon ||
@@ -509,30 +314,27 @@ class Parser {
     // name { . name }: what can be assigned or called as a statement.
     ExpressionPtr ParseReference() {
         const Position where = Current().position;
-        ExpressionPtr reference = NewExpression(Expression::Kind::Name, where);
-        reference->text = ExpectIdentifier();
+        ExpressionPtr reference = std::make_unique<NameExpression>(where, ExpectIdentifier());
         while (IsSymbol(".")) {
             Take();
-            ExpressionPtr member = NewExpression(Expression::Kind::Member, where);
             if (Current().kind != TokenKind::Identifier) {
                 Fail(1010, "Expected identifier");
             }
-            member->text = Take().text;
-            member->object = std::move(reference);
-            reference = std::move(member);
+            reference =
+                std::make_unique<MemberExpression>(where, std::move(reference), Take().text);
         }
         return reference;
     }
 
     StatementPtr ParseIf() {
-        StatementPtr statement = NewStatement(Statement::Kind::If);
+        auto statement = std::make_unique<IfStatement>(Current().position);
         Take();
-        statement->conditions.push_back(ParseExpression());
+        ExpressionPtr condition = ParseExpression();
         ExpectWord("then", 1017, "Expected 'Then'");
         if (Current().kind != TokenKind::Newline && Current().kind != TokenKind::End) {
             // One line: statements up to Else or the line end.
             ++m_singleLineIf;
-            statement->branches.push_back(ParseLineStatements());
+            statement->branches.push_back({std::move(condition), ParseLineStatements()});
             if (IsWord("else")) {
                 Take();
                 statement->elseBlock = ParseLineStatements();
@@ -540,12 +342,14 @@ class Parser {
             --m_singleLineIf;
             return statement;
         }
-        statement->branches.push_back(ParseBlock({"elseif", "else", "end"}));
+        statement->branches.push_back(
+            {std::move(condition), ParseBlock({"elseif", "else", "end"})});
         while (IsWord("elseif")) {
             Take();
-            statement->conditions.push_back(ParseExpression());
+            condition = ParseExpression();
             ExpectWord("then", 1017, "Expected 'Then'");
-            statement->branches.push_back(ParseBlock({"elseif", "else", "end"}));
+            statement->branches.push_back(
+                {std::move(condition), ParseBlock({"elseif", "else", "end"})});
         }
         if (IsWord("else")) {
             Take();
@@ -575,7 +379,7 @@ class Parser {
     }
 
     StatementPtr ParseFor() {
-        StatementPtr statement = NewStatement(Statement::Kind::For);
+        auto statement = std::make_unique<ForStatement>(Current().position);
         Take();
         statement->variable = ExpectIdentifier();
         ExpectSymbol("=", 1011, "Expected '='");
@@ -599,12 +403,12 @@ class Parser {
 
     // Do [While|Until c] ... Loop, or Do ... Loop [While|Until c].
     StatementPtr ParseDo() {
-        StatementPtr statement = NewStatement(Statement::Kind::Do);
+        auto statement = std::make_unique<DoStatement>(Current().position);
         Take();
         const auto condition = [&] {
-            statement->untilCondition = IsWord("until");
+            statement->until = IsWord("until");
             Take();
-            statement->conditions.push_back(ParseExpression());
+            statement->condition = ParseExpression();
         };
         if (IsWord("while") || IsWord("until")) {
             condition();
@@ -615,7 +419,7 @@ class Parser {
         --m_doDepth;
         ExpectWord("loop", 1019, "Expected 'Loop'");
         if (IsWord("while") || IsWord("until")) {
-            if (!statement->conditions.empty()) {
+            if (statement->condition != nullptr) {
                 Fail(1025, "Expected end of statement (a Do loop has one condition)");
             }
             statement->testAtEnd = true;
@@ -625,23 +429,29 @@ class Parser {
     }
 
     StatementPtr ParseExit() {
-        StatementPtr statement = NewStatement(Statement::Kind::Exit);
+        const Position at = Current().position;
         Take();
         const std::string what =
             Current().kind == TokenKind::Identifier ? Lower(Current().text) : "";
-        const bool valid = (what == "do" && m_doDepth > 0) || (what == "for" && m_forDepth > 0) ||
-                           ((what == "sub" || what == "function") && m_procedure == what);
-        if (!valid) {
+        ExitStatement::From from = ExitStatement::From::Do;
+        if (what == "do" && m_doDepth > 0) {
+            from = ExitStatement::From::Do;
+        } else if (what == "for" && m_forDepth > 0) {
+            from = ExitStatement::From::For;
+        } else if (what == "sub" && m_procedure == Procedure::Sub) {
+            from = ExitStatement::From::Sub;
+        } else if (what == "function" && m_procedure == Procedure::Function) {
+            from = ExitStatement::From::Function;
+        } else {
             Fail(1039, "Invalid 'exit' statement");
         }
         Take();
-        statement->exitFrom = what;
-        return statement;
+        return std::make_unique<ExitStatement>(at, from);
     }
 
     // [Public|Private] Sub|Function name[(parameters)] ... End Sub|Function, at the top level.
     StatementPtr ParseProcedure() {
-        StatementPtr statement = NewStatement(Statement::Kind::Procedure);
+        auto statement = std::make_unique<ProcedureStatement>(Current().position);
         if (!m_topLevel) {
             Fail(1002, "Syntax error (a Sub or Function is defined outside other statements)");
         }
@@ -651,17 +461,16 @@ class Parser {
         if (!IsWord("sub") && !IsWord("function")) {
             Fail(1002, "Syntax error (Public and Private only declare a Sub or Function here)");
         }
-        const std::string kind = Lower(Take().text);
-        statement->isFunction = kind == "function";
-        statement->variable = ExpectIdentifier();
-        std::set<std::string> taken = {Lower(statement->variable)};
-        if (!m_procedures.insert(Lower(statement->variable)).second) {
+        statement->isFunction = Lower(Take().text) == "function";
+        statement->name = ExpectIdentifier();
+        std::set<std::string> taken = {Lower(statement->name)};
+        if (!m_procedures.insert(Lower(statement->name)).second) {
             Fail(1041, "Name redefined");
         }
         if (IsSymbol("(")) {
             Take();
             while (!IsSymbol(")")) {
-                if (!statement->names.empty()) {
+                if (!statement->parameters.empty()) {
                     ExpectSymbol(",", 1006, "Expected ')'");
                 }
                 bool byValue = false;
@@ -669,22 +478,21 @@ class Parser {
                     byValue = IsWord("byval");
                     Take();
                 }
-                const std::string parameter = ExpectIdentifier();
+                std::string parameter = ExpectIdentifier();
                 if (!taken.insert(Lower(parameter)).second) {
                     Fail(1041, "Name redefined");
                 }
                 if (IsSymbol("(")) {
                     Fail(1006, "Expected ')' (array parameters are not supported)");
                 }
-                statement->names.push_back(parameter);
-                statement->byValue.push_back(byValue);
+                statement->parameters.push_back({std::move(parameter), byValue});
             }
             Take();
         }
         EndOfStatement();
-        m_procedure = kind;
+        m_procedure = statement->isFunction ? Procedure::Function : Procedure::Sub;
         statement->body = ParseBlock({"end"});
-        m_procedure.clear();
+        m_procedure = Procedure::None;
         ExpectWord("end", 1014, "Expected 'End'");
         if (statement->isFunction) {
             ExpectWord("function", 1015, "Expected 'Function'");
@@ -694,7 +502,7 @@ class Parser {
         return statement;
     }
 
-    void ParseArgumentList(std::vector<ExpressionPtr>& arguments) {
+    void ParseArgumentList(ArgumentList& arguments) {
         if (IsSymbol(")")) {
             Take();
             return;
@@ -712,124 +520,66 @@ class Parser {
         }
     }
 
-    ExpressionPtr Binary(const std::string& op, ExpressionPtr left, ExpressionPtr right,
-                         Position at) {
-        ExpressionPtr node = NewExpression(Expression::Kind::Binary, at);
-        node->text = op;
-        node->left = std::move(left);
-        node->right = std::move(right);
-        return node;
-    }
-
     ExpressionPtr ParseExpression() {
         Nesting nesting(*this);
-        return ParseWordOperators(0);
+        return ParseOperators(0);
     }
 
-    // Xor, Or, And (loosest first), then Not.
-    ExpressionPtr ParseWordOperators(int level) {
-        static const char* const kLevels[] = {"xor", "or", "and"};
-        if (level == 3) {
-            if (IsWord("not")) {
-                const Position at = Current().position;
-                Take();
-                Nesting nesting(*this);
-                ExpressionPtr node = NewExpression(Expression::Kind::Unary, at);
-                node->text = "not";
-                node->left = ParseWordOperators(3);
-                return node;
+    // The binary operator at the current token, if it is one.
+    const BinaryOperatorSpelling* BinaryOperatorHere() const {
+        const Token& token = Current();
+        if (token.kind != TokenKind::Identifier && token.kind != TokenKind::Symbol) {
+            return nullptr;
+        }
+        const bool word = token.kind == TokenKind::Identifier;
+        const std::string text = word ? Lower(token.text) : token.text;
+        for (const BinaryOperatorSpelling& entry : kBinaryOperators) {
+            if (entry.word == word && text == entry.text) {
+                return &entry;
             }
-            return ParseComparison();
         }
-        ExpressionPtr left = ParseWordOperators(level + 1);
-        while (IsWord(kLevels[level])) {
-            const Position at = Current().position;
-            Take();
-            left = Binary(kLevels[level], std::move(left), ParseWordOperators(level + 1), at);
-        }
-        return left;
+        return nullptr;
     }
 
-    ExpressionPtr ParseComparison() {
-        ExpressionPtr left = ParseConcatenation();
-        while (IsSymbol("=") || IsSymbol("<>") || IsSymbol("<") || IsSymbol(">") ||
-               IsSymbol("<=") || IsSymbol(">=")) {
-            const Token op = Take();
-            left = Binary(op.text, std::move(left), ParseConcatenation(), op.position);
+    // An operand followed by the operators of `level` and tighter, left to right.
+    ExpressionPtr ParseOperators(int level) {
+        ExpressionPtr left = ParseOperand(level);
+        while (true) {
+            const BinaryOperatorSpelling* entry = BinaryOperatorHere();
+            if (entry == nullptr || entry->level < level) {
+                return left;
+            }
+            const Position at = Take().position;
+            // The exponent may have a sign of its own: 2 ^ -1.
+            ExpressionPtr right = entry->op == BinaryOperator::Power && IsSign()
+                                      ? ParseSigned()
+                                      : ParseOperators(entry->level + 1);
+            left = std::make_unique<BinaryExpression>(at, entry->op, std::move(left),
+                                                      std::move(right));
         }
-        return left;
     }
 
-    ExpressionPtr ParseConcatenation() {
-        ExpressionPtr left = ParseAdditive();
-        while (IsSymbol("&")) {
-            const Token op = Take();
-            left = Binary("&", std::move(left), ParseAdditive(), op.position);
-        }
-        return left;
-    }
-
-    ExpressionPtr ParseAdditive() {
-        ExpressionPtr left = ParseModulo();
-        while (IsSymbol("+") || IsSymbol("-")) {
-            const Token op = Take();
-            left = Binary(op.text, std::move(left), ParseModulo(), op.position);
-        }
-        return left;
-    }
-
-    ExpressionPtr ParseModulo() {
-        ExpressionPtr left = ParseIntegerDivision();
-        while (IsWord("mod")) {
-            const Token op = Take();
-            left = Binary("mod", std::move(left), ParseIntegerDivision(), op.position);
-        }
-        return left;
-    }
-
-    ExpressionPtr ParseIntegerDivision() {
-        ExpressionPtr left = ParseMultiplicative();
-        while (IsSymbol("\\")) {
-            const Token op = Take();
-            left = Binary("\\", std::move(left), ParseMultiplicative(), op.position);
-        }
-        return left;
-    }
-
-    ExpressionPtr ParseMultiplicative() {
-        ExpressionPtr left = ParseUnary();
-        while (IsSymbol("*") || IsSymbol("/")) {
-            const Token op = Take();
-            left = Binary(op.text, std::move(left), ParseUnary(), op.position);
-        }
-        return left;
-    }
-
-    ExpressionPtr ParseUnary() {
-        if (IsSymbol("-") || IsSymbol("+")) {
-            const Token op = Take();
+    // What an operator of `level` takes: a prefix operator that binds no looser, or a postfix
+    // expression.
+    ExpressionPtr ParseOperand(int level) {
+        if (level <= kNotLevel && IsWord("not")) {
+            const Position at = Take().position;
             Nesting nesting(*this);
-            ExpressionPtr node = NewExpression(Expression::Kind::Unary, op.position);
-            node->text = op.text;
-            node->left = ParseUnary();
-            return node;
+            return std::make_unique<UnaryExpression>(at, UnaryOperator::Not,
+                                                     ParseOperators(kNotLevel));
         }
-        return ParsePower();
+        if (level <= kSignLevel && IsSign()) {
+            return ParseSigned();
+        }
+        return ParsePostfix();
     }
 
-    ExpressionPtr ParsePower() {
-        ExpressionPtr left = ParsePostfix();
-        while (IsSymbol("^")) {
-            const Token op = Take();
-            ExpressionPtr right;
-            if (IsSymbol("-") || IsSymbol("+")) {
-                right = ParseUnary();
-            } else {
-                right = ParsePostfix();
-            }
-            left = Binary("^", std::move(left), std::move(right), op.position);
-        }
-        return left;
+    // - or + and what it applies to: all up to the next operator looser than ^.
+    ExpressionPtr ParseSigned() {
+        const Token sign = Take();
+        Nesting nesting(*this);
+        const UnaryOperator op = sign.text == "-" ? UnaryOperator::Negate : UnaryOperator::Plus;
+        return std::make_unique<UnaryExpression>(sign.position, op, ParseOperators(kSignLevel));
     }
 
     ExpressionPtr ParsePostfix() {
@@ -840,9 +590,7 @@ class Parser {
             if (Current().kind != TokenKind::Identifier) {
                 Fail(1010, "Expected identifier");
             }
-            ExpressionPtr member = NewExpression(Expression::Kind::Member, at);
-            member->text = Take().text;
-            member->object = std::move(node);
+            auto member = std::make_unique<MemberExpression>(at, std::move(node), Take().text);
             if (IsSymbol("(")) {
                 Take();
                 ParseArgumentList(member->arguments);
@@ -858,16 +606,15 @@ class Parser {
         const Position at = token.position;
         const bool subCallStart = m_subCallArguments;
         m_subCallArguments = false;
+        using Type = LiteralExpression::Type;
         if (token.kind == TokenKind::String) {
-            ExpressionPtr node = NewExpression(Expression::Kind::Literal, at);
-            node->literal = LiteralKind::String;
+            auto node = std::make_unique<LiteralExpression>(at, Type::String);
             node->text = Take().text;
             return node;
         }
         if (token.kind == TokenKind::Integer || token.kind == TokenKind::Double) {
-            ExpressionPtr node = NewExpression(Expression::Kind::Literal, at);
-            node->literal =
-                token.kind == TokenKind::Integer ? LiteralKind::Integer : LiteralKind::Double;
+            auto node = std::make_unique<LiteralExpression>(
+                at, token.kind == TokenKind::Integer ? Type::Integer : Type::Double);
             node->integer = token.integer;
             node->number = token.number;
             Take();
@@ -876,13 +623,12 @@ class Parser {
         if (IsSymbol("(")) {
             Take();
             Nesting nesting(*this);
-            ExpressionPtr node = NewExpression(Expression::Kind::Parenthesized, at);
-            node->left = ParseExpression();
+            ExpressionPtr inner = ParseExpression();
             if (subCallStart && IsSymbol(",")) {
                 Fail(1044, "Cannot use parentheses when calling a Sub");
             }
             ExpectSymbol(")", 1006, "Expected ')'");
-            return node;
+            return std::make_unique<ParenthesizedExpression>(at, std::move(inner));
         }
         if (token.kind != TokenKind::Identifier) {
             Fail(1023, "Expected expression");
@@ -890,18 +636,17 @@ class Parser {
         const std::string word = Lower(token.text);
         static const struct {
             const char* word;
-            LiteralKind kind;
+            Type type;
             bool value;
-        } kWords[] = {{"true", LiteralKind::Boolean, true},
-                      {"false", LiteralKind::Boolean, false},
-                      {"empty", LiteralKind::Empty, false},
-                      {"null", LiteralKind::Null, false},
-                      {"nothing", LiteralKind::Nothing, false}};
+        } kWords[] = {{"true", Type::Boolean, true},
+                      {"false", Type::Boolean, false},
+                      {"empty", Type::Empty, false},
+                      {"null", Type::Null, false},
+                      {"nothing", Type::Nothing, false}};
         for (const auto& entry : kWords) {
             if (word == entry.word) {
                 Take();
-                ExpressionPtr node = NewExpression(Expression::Kind::Literal, at);
-                node->literal = entry.kind;
+                auto node = std::make_unique<LiteralExpression>(at, entry.type);
                 node->boolean = entry.value;
                 return node;
             }
@@ -909,8 +654,7 @@ class Parser {
         if (ReservedWords().count(word) != 0) {
             Fail(1023, "Expected expression");
         }
-        ExpressionPtr node = NewExpression(Expression::Kind::Name, at);
-        node->text = Take().text;
+        auto node = std::make_unique<NameExpression>(at, Take().text);
         if (IsSymbol("(")) {
             Take();
             ParseArgumentList(node->arguments);
@@ -918,6 +662,8 @@ class Parser {
         }
         return node;
     }
+
+    enum class Procedure { None, Sub, Function };
 
     std::vector<Token> m_tokens;
     std::size_t m_index = 0;
@@ -927,15 +673,14 @@ class Parser {
     bool m_topLevel = false;  // the statement being parsed is in the script's own block
     int m_doDepth = 0;        // Do loops around it in its procedure
     int m_forDepth = 0;       // For loops around it in its procedure
-    std::string m_procedure;  // "sub" or "function" while parsing one's body
+    Procedure m_procedure = Procedure::None;  // while parsing one's body
     std::set<std::string> m_procedures;
-    Block m_script;
 };
 
 }  // namespace
 
 Block Parse(const std::string& source) {
-    return Parser(Lexer(source).Tokens()).ParseScript();
+    return Parser(Tokenize(source)).ParseScript();
 }
 
 }  // namespace tavrel::script

@@ -201,49 +201,4 @@ std::string Utf8(BSTR text) {
     return com::Utf8FromUtf16(std::u16string_view(text, SysStringLen(text)));
 }
 
-namespace {
-
-// The ASCII text of a value that is neither text nor an object.
-bool PlainText(const Value& value, bool alphaBool, std::string& text) {
-    if (value.Type() == VT_NULL) {
-        text = "Null";
-        return true;
-    }
-    if (value.IsObject()) {
-        return false;
-    }
-    VARIANT converted;
-    VariantInit(&converted);
-    if (FAILED(VariantChangeType(&converted, &value.Variant(), alphaBool ? VARIANT_ALPHABOOL : 0,
-                                 VT_BSTR))) {
-        return false;
-    }
-    text = Utf8(converted.bstrVal);
-    VariantClear(&converted);
-    return true;
-}
-
-}  // namespace
-
-bool TextOf(const Value& value, bool alphaBool, std::string& text) {
-    if (value.IsText()) {
-        text = com::Utf8FromUtf16(value.TextView());
-        return true;
-    }
-    return PlainText(value, alphaBool, text);
-}
-
-bool TextOf(const Value& value, bool alphaBool, std::u16string& text) {
-    if (value.IsText()) {
-        text = value.TextView();
-        return true;
-    }
-    std::string plain;
-    if (!PlainText(value, alphaBool, plain)) {
-        return false;
-    }
-    text.assign(plain.begin(), plain.end());
-    return true;
-}
-
 }  // namespace tavrel::script

@@ -63,13 +63,6 @@ class Value {
     std::size_t m_length = 0;                // a String: how much of the buffer is its text
 };
 
-// Text of a value that is not an object: numbers as the platform writes them, booleans as
-// "True"/"False" when `alphaBool` (concatenation, CStr) and "-1"/"0" otherwise (Echo). Empty and
-// Null give "" and "Null". Returns false for objects and other types.
-bool TextOf(const Value& value, bool alphaBool, std::string& text);
-// The same in UTF-16.
-bool TextOf(const Value& value, bool alphaBool, std::u16string& text);
-
 // The UTF-8 text of a BSTR.
 std::string Utf8(BSTR text);
 

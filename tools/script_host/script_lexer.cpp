@@ -1,0 +1,234 @@
+// The lexer: a script's text as tokens, with VBScript's syntax error numbers and texts.
+#include "script_lexer.h"
+
+#include <cctype>
+#include <cmath>
+#include <cstdlib>
+
+#include "script_names.h"
+
+namespace tavrel::script {
+namespace {
+
+class Lexer {
+  public:
+    explicit Lexer(const std::string& source) : m_source(source) {}
+
+    std::vector<Token> Tokens() {
+        std::vector<Token> tokens;
+        while (true) {
+            Token token = Next(tokens.empty() ? TokenKind::Newline : tokens.back().kind);
+            tokens.push_back(token);
+            if (token.kind == TokenKind::End) {
+                return tokens;
+            }
+        }
+    }
+
+  private:
+    [[noreturn]] void Fail(Position where, int number, const std::string& text) const {
+        throw SyntaxError(where, number, text);
+    }
+
+    Position Here() const { return {m_line, static_cast<int>(m_pos - m_lineStart) + 1}; }
+    bool AtEnd() const { return m_pos >= m_source.size(); }
+    char Peek(std::size_t ahead = 0) const {
+        return m_pos + ahead < m_source.size() ? m_source[m_pos + ahead] : '\0';
+    }
+
+    void SkipToLineEnd() {
+        while (!AtEnd() && Peek() != '\n' && Peek() != '\r') {
+            ++m_pos;
+        }
+    }
+
+    // A line break: \n, \r\n or \r.
+    bool TakeLineBreak() {
+        if (Peek() == '\r') {
+            ++m_pos;
+            if (Peek() == '\n') {
+                ++m_pos;
+            }
+        } else if (Peek() == '\n') {
+            ++m_pos;
+        } else {
+            return false;
+        }
+        ++m_line;
+        m_lineStart = m_pos;
+        return true;
+    }
+
+    Token Next(TokenKind previous) {
+        while (true) {
+            while (Peek() == ' ' || Peek() == '\t') {
+                ++m_pos;
+            }
+            if (Peek() == '\'') {
+                SkipToLineEnd();
+                continue;
+            }
+            // " _" at the end of a line joins the next line.
+            if (Peek() == '_' && !std::isalnum(static_cast<unsigned char>(Peek(1))) &&
+                Peek(1) != '_') {
+                std::size_t after = m_pos + 1;
+                while (after < m_source.size() &&
+                       (m_source[after] == ' ' || m_source[after] == '\t')) {
+                    ++after;
+                }
+                if (after >= m_source.size() || m_source[after] == '\n' ||
+                    m_source[after] == '\r') {
+                    m_pos = after;
+                    TakeLineBreak();
+                    continue;
+                }
+            }
+            break;
+        }
+        const Position where = Here();
+        if (AtEnd()) {
+            return {TokenKind::End, "", 0, 0, where};
+        }
+        if (TakeLineBreak()) {
+            return {TokenKind::Newline, "", 0, 0, where};
+        }
+        const char c = Peek();
+        if (std::isalpha(static_cast<unsigned char>(c))) {
+            std::string word;
+            while (std::isalnum(static_cast<unsigned char>(Peek())) || Peek() == '_') {
+                word += m_source[m_pos++];
+            }
+            const bool statementStart =
+                previous == TokenKind::Newline || previous == TokenKind::Colon;
+            if (statementStart && Lower(word) == "rem") {
+                SkipToLineEnd();
+                return Next(previous);
+            }
+            return {TokenKind::Identifier, word, 0, 0, where};
+        }
+        if (c == '"') {
+            ++m_pos;
+            std::string text;
+            while (true) {
+                if (AtEnd() || Peek() == '\n' || Peek() == '\r') {
+                    Fail(where, 1033, "Unterminated string constant");
+                }
+                if (Peek() == '"') {
+                    if (Peek(1) == '"') {
+                        text += '"';
+                        m_pos += 2;
+                        continue;
+                    }
+                    ++m_pos;
+                    break;
+                }
+                text += m_source[m_pos++];
+            }
+            return {TokenKind::String, text, 0, 0, where};
+        }
+        const bool afterValue = previous == TokenKind::Identifier ||
+                                previous == TokenKind::String || previous == TokenKind::Integer ||
+                                previous == TokenKind::Double ||
+                                (previous == TokenKind::Symbol && m_lastSymbol == ")");
+        if (std::isdigit(static_cast<unsigned char>(c)) ||
+            (c == '.' && !afterValue && std::isdigit(static_cast<unsigned char>(Peek(1))))) {
+            return Number(where);
+        }
+        if (c == '&' && (Peek(1) == 'H' || Peek(1) == 'h')) {
+            return Hexadecimal(where);
+        }
+        if (c == ':') {
+            ++m_pos;
+            return {TokenKind::Colon, ":", 0, 0, where};
+        }
+        for (const char* symbol : {"<>", "<=", ">=", "=", "<", ">", "(", ")", ",", ".", "&", "+",
+                                   "-", "*", "/", "\\", "^"}) {
+            const std::size_t length = std::char_traits<char>::length(symbol);
+            if (m_source.compare(m_pos, length, symbol) == 0) {
+                m_pos += length;
+                m_lastSymbol = symbol;
+                return {TokenKind::Symbol, symbol, 0, 0, where};
+            }
+        }
+        Fail(where, 1032, std::string("Invalid character '") + c + "'");
+    }
+
+    Token Number(Position where) {
+        std::string digits;
+        bool isDouble = false;
+        while (std::isdigit(static_cast<unsigned char>(Peek()))) {
+            digits += m_source[m_pos++];
+        }
+        if (Peek() == '.' && std::isdigit(static_cast<unsigned char>(Peek(1)))) {
+            isDouble = true;
+            digits += m_source[m_pos++];
+            while (std::isdigit(static_cast<unsigned char>(Peek()))) {
+                digits += m_source[m_pos++];
+            }
+        }
+        if ((Peek() == 'E' || Peek() == 'e') &&
+            (std::isdigit(static_cast<unsigned char>(Peek(1))) ||
+             ((Peek(1) == '+' || Peek(1) == '-') &&
+              std::isdigit(static_cast<unsigned char>(Peek(2)))))) {
+            isDouble = true;
+            digits += m_source[m_pos++];
+            digits += m_source[m_pos++];
+            while (std::isdigit(static_cast<unsigned char>(Peek()))) {
+                digits += m_source[m_pos++];
+            }
+        }
+        if (std::isalpha(static_cast<unsigned char>(Peek())) || Peek() == '_') {
+            Fail(Here(), 1025, "Expected end of statement");
+        }
+        Token token{TokenKind::Double, digits, 0, 0, where};
+        const double value = std::strtod(digits.c_str(), nullptr);
+        if (!std::isfinite(value)) {
+            Fail(where, 6, "Overflow");
+        }
+        token.number = value;
+        if (!isDouble && value <= 2147483647.0) {
+            token.kind = TokenKind::Integer;
+            token.integer = std::stoll(digits);
+        }
+        return token;
+    }
+
+    Token Hexadecimal(Position where) {
+        m_pos += 2;
+        std::string digits;
+        while (std::isxdigit(static_cast<unsigned char>(Peek()))) {
+            digits += m_source[m_pos++];
+        }
+        if (Peek() == '&') {
+            ++m_pos;
+        }
+        if (digits.empty() || digits.size() > 8) {
+            Fail(where, 1002, "Syntax error");
+        }
+        const auto value = std::stoull(digits, nullptr, 16);
+        // As VBScript reads them: up to 4 digits an Integer, else a Long (two's complement).
+        long long integer = 0;
+        if (digits.size() <= 4) {
+            integer = static_cast<short>(static_cast<unsigned short>(value));
+        } else {
+            integer = static_cast<int>(static_cast<unsigned int>(value));
+        }
+        Token token{TokenKind::Integer, "&H" + digits, integer, static_cast<double>(integer),
+                    where};
+        return token;
+    }
+
+    const std::string& m_source;
+    std::size_t m_pos = 0;
+    std::size_t m_lineStart = 0;
+    int m_line = 1;
+    std::string m_lastSymbol;
+};
+
+}  // namespace
+
+std::vector<Token> Tokenize(const std::string& source) {
+    return Lexer(source).Tokens();
+}
+
+}  // namespace tavrel::script

@@ -1,0 +1,25 @@
+// The tokens of a script: words, literals, symbols and the ends of statements. Comments (' and
+// Rem) and line continuations (" _" at a line's end) leave no tokens.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "script_syntax_error.h"
+
+namespace tavrel::script {
+
+enum class TokenKind { Identifier, String, Integer, Double, Symbol, Colon, Newline, End };
+
+struct Token {
+    TokenKind kind;
+    std::string text;  // identifiers as written; symbols; string contents; numbers' digits
+    long long integer = 0;
+    double number = 0;
+    Position position;
+};
+
+// The tokens of `source`, ending with one of kind End. Throws SyntaxError.
+std::vector<Token> Tokenize(const std::string& source);
+
+}  // namespace tavrel::script

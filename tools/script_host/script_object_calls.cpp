@@ -1,0 +1,125 @@
+// The interpreter's calls on objects: arguments as rgvarg holds them, variables passed by
+// reference, and the errors and exceptions that objects report.
+#include <memory>
+
+#include "script_interpreter.h"
+#include "text_conversion.h"
+
+namespace tavrel::script {
+
+// A variable passed to an object by reference: the copy the object sees.
+struct Interpreter::Reference {
+    Reference() { VariantInit(&copy); }
+    ~Reference() { VariantClear(&copy); }
+    Reference(const Reference&) = delete;
+    Reference& operator=(const Reference&) = delete;
+    Variable* variable = nullptr;
+    VARIANT copy;
+};
+
+// The arguments of an object's call as rgvarg holds them; cleared when the call is over.
+struct Interpreter::PreparedArguments {
+    explicit PreparedArguments(std::size_t count) : passed(count) {
+        for (VARIANT& argument : passed) {
+            VariantInit(&argument);
+        }
+    }
+    ~PreparedArguments() {
+        for (VARIANT& argument : passed) {
+            VariantClear(&argument);
+        }
+    }
+    PreparedArguments(const PreparedArguments&) = delete;
+    PreparedArguments& operator=(const PreparedArguments&) = delete;
+    PreparedArguments(PreparedArguments&& other) noexcept
+        : passed(std::move(other.passed)), references(std::move(other.references)) {}
+    PreparedArguments& operator=(PreparedArguments&&) = delete;
+
+    std::vector<VARIANT> passed;
+    std::vector<std::unique_ptr<Reference>> references;
+};
+
+Interpreter::PreparedArguments Interpreter::PrepareArguments(const ArgumentList& arguments,
+                                                             const Value* assigned) {
+    const std::size_t count = arguments.size() + (assigned != nullptr ? 1 : 0);
+    PreparedArguments prepared(count);
+    // rgvarg holds the arguments last first, after the value a property is set to.
+    const auto slot = [&](std::size_t i) -> VARIANT& {
+        return prepared.passed[count - 1 - i - (assigned != nullptr ? 1 : 0)];
+    };
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        const Expression& argument = *arguments[i];
+        // A variable is passed by reference, as the platform's script engines pass it: the
+        // object sees a copy, and what it leaves there is the variable's value afterwards.
+        Variable* variable = nullptr;
+        if (argument.kind == Expression::Kind::Name &&
+            !argument.As<NameExpression>().hasArguments) {
+            variable = FindVariable(argument.As<NameExpression>().name);
+        }
+        if (variable == nullptr) {
+            slot(i) = Evaluate(argument).ToVariant();
+            continue;
+        }
+        auto reference = std::make_unique<Reference>();
+        reference->variable = variable;
+        reference->copy = variable->value.ToVariant();
+        VARIANT& passed = slot(i);
+        passed.vt = VT_BYREF | VT_VARIANT;
+        passed.pvarVal = &reference->copy;
+        prepared.references.push_back(std::move(reference));
+    }
+    if (assigned != nullptr) {
+        prepared.passed[0] = assigned->ToVariant();
+    }
+    return prepared;
+}
+
+Value Interpreter::CallObject(IDispatch* object, const MemberExpression& member, WORD flags,
+                              const ArgumentList& arguments, const Value* assigned) {
+    std::u16string wide = com::Utf16FromUtf8(member.name);
+    LPOLESTR names[] = {wide.data()};
+    DISPID id = DISPID_UNKNOWN;
+    HRESULT hr = object->GetIDsOfNames(IID_NULL, names, 1, LOCALE_USER_DEFAULT, &id);
+    if (FAILED(hr)) {
+        throw ObjectError(hr, Describe(member));
+    }
+    PreparedArguments prepared = PrepareArguments(arguments, assigned);
+    DISPID putId = DISPID_PROPERTYPUT;
+    DISPPARAMS params = {prepared.passed.empty() ? nullptr : prepared.passed.data(),
+                         assigned != nullptr ? &putId : nullptr,
+                         static_cast<UINT>(prepared.passed.size()), assigned != nullptr ? 1u : 0u};
+    VARIANT result;
+    VariantInit(&result);
+    EXCEPINFO exception{};
+    UINT argumentError = 0;
+    hr = object->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, flags, &params,
+                        assigned != nullptr ? nullptr : &result, &exception, &argumentError);
+    for (const auto& reference : prepared.references) {
+        reference->variable->value = Value::Adopt(reference->copy);
+    }
+    std::string exceptionText;
+    if (hr == DISP_E_EXCEPTION) {
+        if (exception.pfnDeferredFillIn != nullptr) {
+            exception.pfnDeferredFillIn(&exception);
+        }
+        if (exception.bstrDescription != nullptr) {
+            exceptionText = Utf8(exception.bstrDescription);
+        }
+        const HRESULT raised = exception.scode != S_OK ? exception.scode : hr;
+        SysFreeString(exception.bstrSource);
+        SysFreeString(exception.bstrDescription);
+        SysFreeString(exception.bstrHelpFile);
+        RuntimeError error = ObjectError(raised, Describe(member));
+        if (!exceptionText.empty()) {
+            error.description = exceptionText;
+        }
+        throw error;
+    }
+    if (FAILED(hr)) {
+        VariantClear(&result);
+        throw ObjectError(hr, Describe(member));
+    }
+    return Value::Adopt(result);
+}
+
+}  // namespace tavrel::script

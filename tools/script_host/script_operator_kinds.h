@@ -1,0 +1,29 @@
+// The operators of the language: the parser resolves each to one of these once, and the values
+// compute on them.
+#pragma once
+
+namespace tavrel::script {
+
+enum class BinaryOperator {
+    Power,           // ^
+    Multiply,        // *
+    Divide,          // /
+    IntegerDivide,   // '\'
+    Modulo,          // Mod
+    Add,             // +
+    Subtract,        // -
+    Concatenate,     // &
+    Equal,           // =
+    NotEqual,        // <>
+    Less,            // <
+    Greater,         // >
+    LessOrEqual,     // <=
+    GreaterOrEqual,  // >=
+    And,
+    Or,
+    Xor
+};
+
+enum class UnaryOperator { Negate, Plus, Not };
+
+}  // namespace tavrel::script
