@@ -26,4 +26,5 @@ function(tavrel_add_runpath_check)
     add_test(NAME tavrel_runpath_check
              COMMAND ${CMAKE_COMMAND} -DLIST=${list_file} -DREADELF=${TAVREL_READELF}
                      -P ${PROJECT_SOURCE_DIR}/cmake/check_runpath.cmake)
+    set_tests_properties(tavrel_runpath_check PROPERTIES LABELS unit)
 endfunction()

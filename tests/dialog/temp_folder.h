@@ -1,7 +1,6 @@
-// A fresh folder under the system's temporary folder, removed with everything in it.
+// The dialog tests' temporary folder: the shared one, with files of every kind in it.
 #pragma once
 
-#include <stdlib.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -13,25 +12,13 @@
 #include <string>
 #include <system_error>
 
+#include "temp_dir.h"
+
 namespace tavrel::testing {
 
-class TempFolder final {
+// The shared temporary folder, with the kinds of file the dialog's path rules meet.
+class TempFolder final : public TempDir {
   public:
-    TempFolder() {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "tavrel-dialog-XXXXXX").string();
-        if (mkdtemp(pattern.data()) != nullptr) {
-            // The real path, as the current folder reports it.
-            path_ = std::filesystem::canonical(pattern).string();
-        }
-    }
-    ~TempFolder() {
-        std::error_code error;
-        std::filesystem::remove_all(path_, error);
-    }
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-
     const std::string& Path() const { return path_; }
     std::string operator/(const std::string& name) const { return path_ + "/" + name; }
 
@@ -66,7 +53,7 @@ class TempFolder final {
     bool IsEmpty() const { return std::filesystem::is_empty(path_); }
 
   private:
-    std::string path_;
+    std::string path_ = path().string();
 };
 
 }  // namespace tavrel::testing

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "file_bytes.h"
 #include "save_dialog.h"
 #include "temp_folder.h"
 
@@ -182,13 +183,6 @@ struct Conversation {
     bool displayWithoutZenity = false;
 };
 
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path);
-    std::stringstream content;
-    content << in.rdbuf();
-    return content.str();
-}
-
 // The child asks through the seam, as the export will, in a session without a display.
 DialogChild::Body AskIn(const std::string& folder, const std::string& defaultName,
                         bool displayWithoutZenity) {
@@ -305,7 +299,7 @@ TEST(TerminalPrompt, FollowsTheConversation) {
         }
         // The dialog only asks: it neither creates nor changes a file.
         for (const std::string& name : c.existingFiles) {
-            EXPECT_EQ(ReadFile(folder / name), "old");
+            EXPECT_EQ(tavrel::testing::ReadFileText(folder / name), "old");
         }
         EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Path()), {}),
                   static_cast<std::ptrdiff_t>(c.existingFiles.size()));

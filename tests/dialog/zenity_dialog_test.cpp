@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "child_process.h"
+#include "file_bytes.h"
 #include "save_dialog.h"
 #include "scoped_env.h"
 #include "temp_folder.h"
@@ -125,13 +126,6 @@ class RunningDialog final {
     std::future<bool> result_;
 };
 
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path);
-    std::stringstream content;
-    content << in.rdbuf();
-    return content.str();
-}
-
 class ZenityDialog : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -203,7 +197,7 @@ TEST_F(ZenityDialog, AsksBeforeReplacingAnExistingFile) {
     ASSERT_TRUE(dialog.Ended());
     EXPECT_TRUE(dialog.Chosen());
     EXPECT_EQ(dialog.Path(), existing);
-    EXPECT_EQ(ReadFile(existing), "old");
+    EXPECT_EQ(tavrel::testing::ReadFileText(existing), "old");
 }
 
 // The chooser confirmed "song", which does not exist; "song.mp3", which the added extension
@@ -223,7 +217,7 @@ TEST_F(ZenityDialog, AsksAgainWhenTheAddedExtensionNamesAnExistingFile) {
     RunningDialog::Press(question, {"Escape"});
     ASSERT_TRUE(dialog.Ended());
     EXPECT_FALSE(dialog.Chosen());
-    EXPECT_EQ(ReadFile(existing), "old");
+    EXPECT_EQ(tavrel::testing::ReadFileText(existing), "old");
 }
 
 }  // namespace

@@ -7,8 +7,8 @@
 
 #include "be_config.h"
 #include "encoder_library.h"
-#include "environment.h"
 #include "library_redirect.h"
+#include "scoped_env.h"
 #include "spy_log.h"
 #include "temp_dir.h"
 
@@ -32,7 +32,7 @@ class EncoderLibraryTest : public ::testing::Test {
 
     testing::TempDir dir;
     std::string log = dir.File("spy.log");
-    testing::ScopedEnvironment environment;
+    testing::ScopedEnv environment;
 };
 
 TEST_F(EncoderLibraryTest, LooksUpAllSixNamesInOrderAndDecidesTheRequiredFive) {

@@ -4,9 +4,9 @@
 
 #include <filesystem>
 
-#include "environment.h"
 #include "library_loader.h"
 #include "library_redirect.h"
+#include "scoped_env.h"
 #include "temp_dir.h"
 
 namespace tavrel {
@@ -64,7 +64,7 @@ TEST(LibraryLoader, BareNameIsFoundBesideThisModule) {
 
 TEST(LibraryLoader, ModuleFolderComesBeforeTheSystemSearch) {
     // The system's search path holds a library of the same name without beWriteInfoTag.
-    if (!testing::GetEnvironment("TAVREL_PROBE_SYSTEM_DIR")) {
+    if (!testing::GetEnv("TAVREL_PROBE_SYSTEM_DIR")) {
         GTEST_SKIP() << "no folder on the system's search path was prepared";
     }
     auto loader = MakePlatformLibraryLoader();

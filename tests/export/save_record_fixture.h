@@ -10,11 +10,11 @@
 #include <vector>
 
 #include "bstr_holder.h"
-#include "environment.h"
 #include "file_bytes.h"
 #include "library_redirect.h"
 #include "record.h"
 #include "save_dialog.h"
+#include "scoped_env.h"
 #include "scripted_device.h"
 #include "spy_log.h"
 #include "temp_dir.h"
@@ -63,7 +63,7 @@ class SaveRecordFixture : public ::testing::Test {
 
     ScopedScriptedDevices devices;
     TempDir dir;
-    ScopedEnvironment env;
+    ScopedEnv env;
     const std::string spyLog = dir.File("spy.log");
     const std::string target = dir.File("out.mp3");
     std::unique_ptr<UncountedObject<CRecord>> record = std::make_unique<UncountedObject<CRecord>>();

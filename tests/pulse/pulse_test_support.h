@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "device.h"
+#include "scoped_env.h"
 
 namespace tavrel::pulse_test {
 
@@ -55,18 +56,7 @@ std::pair<std::size_t, std::size_t> LoudSpan(const std::uint8_t* bytes, std::siz
 std::size_t ThreadCount();
 std::size_t FdCount();
 
-// Sets an environment variable for a scope (unset with nullopt), restoring it afterwards.
-class ScopedEnv final {
-  public:
-    ScopedEnv(std::string name, const std::optional<std::string>& value);
-    ~ScopedEnv();
-    ScopedEnv(const ScopedEnv&) = delete;
-    ScopedEnv& operator=(const ScopedEnv&) = delete;
-
-  private:
-    std::string m_name;
-    std::optional<std::string> m_old;
-};
+using testing::ScopedEnv;
 
 // A server of the test's own (tools/sound-server start), in a fresh directory under the build
 // tree; while it lives, this process's environment points at it. Stopped by the destructor.

@@ -12,6 +12,7 @@
 #include <functional>
 #include <sstream>
 
+#include "file_bytes.h"
 #include "server_module.h"
 
 namespace tavrel::testing {
@@ -23,17 +24,6 @@ struct ToolRun {
     int code = -1;
     std::string output;  // stdout and stderr
 };
-
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-void WriteFile(const std::string& path, const std::string& text) {
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
-}
 
 std::string RegistryPath() {
     return std::string(std::getenv("XDG_CONFIG_HOME")) + "/tavrel/registry";
@@ -93,7 +83,8 @@ TEST(RegsvrTool, RegistersAndUnregistersTheModule) {
         EXPECT_NE(run.output.find("succeeded"), std::string::npos) << run.output;
         EXPECT_EQ(run.output.find("tavrel:"), std::string::npos) << run.output;
     }
-    EXPECT_EQ(ReadFile(RegistryPath()).find("Tavrel.Record"), std::string::npos);
+    EXPECT_EQ(tavrel::testing::ReadFileText(RegistryPath()).find("Tavrel.Record"),
+              std::string::npos);
 }
 
 TEST(RegsvrTool, UnregisteringARegistryThatCannotBeUpdatedFails) {
@@ -104,8 +95,11 @@ TEST(RegsvrTool, UnregisteringARegistryThatCannotBeUpdatedFails) {
         const char* error;
     } cases[] = {
         {"a corrupt file",
-         [] { WriteFile(RegistryPath(), ReadFile(RegistryPath()) + "garbage\n"); }, RLIM_INFINITY,
-         "is corrupt"},
+         [] {
+             tavrel::testing::WriteFileText(
+                 RegistryPath(), tavrel::testing::ReadFileText(RegistryPath()) + "garbage\n");
+         },
+         RLIM_INFINITY, "is corrupt"},
         {"a lock file that cannot be opened",
          [] {
              fs::remove(RegistryPath() + ".lock");
@@ -119,7 +113,7 @@ TEST(RegsvrTool, UnregisteringARegistryThatCannotBeUpdatedFails) {
         PrivateRegistry registry;
         ASSERT_EQ(RunTool({}).code, 0);
         entry.block();
-        const std::string before = ReadFile(RegistryPath());
+        const std::string before = tavrel::testing::ReadFileText(RegistryPath());
         const ToolRun run = RunTool({"-u"}, entry.maxFileBytes);
         EXPECT_EQ(run.code, 1) << run.output;
         EXPECT_EQ(run.output.find("succeeded"), std::string::npos) << run.output;
@@ -128,7 +122,7 @@ TEST(RegsvrTool, UnregisteringARegistryThatCannotBeUpdatedFails) {
         EXPECT_NE(run.output.find("DllUnregisterServer in " TAVREL_MODULE_PATH " failed"),
                   std::string::npos)
             << run.output;
-        EXPECT_EQ(ReadFile(RegistryPath()), before);
+        EXPECT_EQ(tavrel::testing::ReadFileText(RegistryPath()), before);
     }
 }
 

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "file_bytes.h"
 #include "server_module.h"
 
 extern char** environ;
@@ -21,13 +22,6 @@ struct HostRun {
     std::string out;
     std::string err;
 };
-
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 // Runs the script host on a script; output goes through files in the private registry's folder.
 HostRun RunHost(const std::string& script) {
@@ -52,8 +46,8 @@ HostRun RunHost(const std::string& script) {
         run.code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     }
     posix_spawn_file_actions_destroy(&actions);
-    run.out = ReadFile(outPath);
-    run.err = ReadFile(errPath);
+    run.out = tavrel::testing::ReadFileText(outPath);
+    run.err = tavrel::testing::ReadFileText(errPath);
     return run;
 }
 

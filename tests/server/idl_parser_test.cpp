@@ -5,20 +5,14 @@
 #include <fstream>
 #include <sstream>
 
+#include "file_bytes.h"
 #include "idl_parser.h"
 
 namespace tavrel::idl {
 namespace {
 
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 TEST(IdlParser, ReadsTheProjectsInterfaceDescription) {
-    const Description d = Parse(ReadFile(TAVREL_IDL_FILE), "tavrel.idl");
+    const Description d = Parse(tavrel::testing::ReadFileText(TAVREL_IDL_FILE), "tavrel.idl");
     ASSERT_EQ(d.interfaces.size(), 1u);
     const Interface& record = d.interfaces[0];
     EXPECT_EQ(record.name, "IRecord");

@@ -64,20 +64,21 @@ TEST_F(Registration, WritesTheClassKeysAndTheTypeLibrary) {
     ASSERT_EQ(module->RegisterServer(), S_OK);
     ExpectRegistered(ReadRegistry(), BuiltModulePath());
     // Identifiers are written in braces with upper-case digits.
-    EXPECT_NE(ReadFile(RegistryPath()).find("{08900676-8FC6-4038-B328-299025EF4773}"),
+    EXPECT_NE(tavrel::testing::ReadFileText(RegistryPath())
+                  .find("{08900676-8FC6-4038-B328-299025EF4773}"),
               std::string::npos);
 }
 
 TEST_F(Registration, RegisteringTwiceChangesNothingAndRenewsTheClassKey) {
     ASSERT_EQ(module->RegisterServer(), S_OK);
-    const std::string once = ReadFile(RegistryPath());
+    const std::string once = tavrel::testing::ReadFileText(RegistryPath());
     ASSERT_EQ(module->RegisterServer(), S_OK);
-    EXPECT_EQ(ReadFile(RegistryPath()), once);
+    EXPECT_EQ(tavrel::testing::ReadFileText(RegistryPath()), once);
 
     // The class key is rewritten from scratch: a stale subkey goes.
     com::RegistryTree tree = ReadRegistry();
     tree.SetValue(ClassKey() + "\\Stale", "", "left over");
-    WriteFile(RegistryPath(), tree.Serialize());
+    tavrel::testing::WriteFileText(RegistryPath(), tree.Serialize());
     ASSERT_EQ(module->RegisterServer(), S_OK);
     EXPECT_FALSE(ReadRegistry().HasKey(ClassKey() + "\\Stale"));
 }
@@ -87,7 +88,7 @@ TEST_F(Registration, UnregisteringRemovesOnlyWhatRegistrationWrote) {
     com::RegistryTree tree = ReadRegistry();
     tree.SetValue(kRoot + "Tavrel.Record\\Extra", "", "another program's");
     tree.SetValue(kRoot + "CLSID\\{00000000-0000-0000-0000-000000000001}", "", "another class");
-    WriteFile(RegistryPath(), tree.Serialize());
+    tavrel::testing::WriteFileText(RegistryPath(), tree.Serialize());
 
     EXPECT_EQ(module->UnregisterServer(), S_OK);
     tree = ReadRegistry();
@@ -176,23 +177,23 @@ TEST_F(UnusableRegistry, ACorruptFileIsReportedWithItsLineAndKept) {
     };
     for (const auto& entry : cases) {
         SCOPED_TRACE(entry.text);
-        WriteFile(RegistryPath(), entry.text);
+        tavrel::testing::WriteFileText(RegistryPath(), entry.text);
         ExpectRefused(REGDB_E_INVALIDVALUE, entry.problem);
-        EXPECT_EQ(ReadFile(RegistryPath()), entry.text);
+        EXPECT_EQ(tavrel::testing::ReadFileText(RegistryPath()), entry.text);
     }
 }
 
 TEST_F(UnusableRegistry, AFileThatCannotBeReadIsReportedAndKept) {
     // A folder where the file should be: reading fails even for the superuser.
     fs::create_directories(RegistryPath());
-    WriteFile(RegistryPath() + "/inside", "kept");
+    tavrel::testing::WriteFileText(RegistryPath() + "/inside", "kept");
     ExpectRefused(REGDB_E_READREGDB, "cannot read");
-    EXPECT_EQ(ReadFile(RegistryPath() + "/inside"), "kept");
+    EXPECT_EQ(tavrel::testing::ReadFileText(RegistryPath() + "/inside"), "kept");
 }
 
 TEST_F(UnusableRegistry, LateBindingReportsTheRegistryAccess) {
     ASSERT_EQ(module->RegisterServer(), S_OK);
-    WriteFile(RegistryPath(), "damaged\n");
+    tavrel::testing::WriteFileText(RegistryPath(), "damaged\n");
     Ref<IDispatch> dispatch;
     Create(IID_IDispatch, dispatch);
     ITypeInfo* info = nullptr;
@@ -220,7 +221,7 @@ TEST_F(UnusableRegistry, UnregisteringReportsARegistryThatCannotBeUpdated) {
     for (const auto& entry : cases) {
         SCOPED_TRACE(entry.what);
         ASSERT_EQ(module->RegisterServer(), S_OK);
-        const std::string registered = ReadFile(RegistryPath());
+        const std::string registered = tavrel::testing::ReadFileText(RegistryPath());
         entry.block();
         ::testing::internal::CaptureStderr();
         EXPECT_EQ(module->UnregisterServer(), entry.expected);
@@ -228,7 +229,7 @@ TEST_F(UnusableRegistry, UnregisteringReportsARegistryThatCannotBeUpdated) {
         LimitFileSize(RLIM_INFINITY);
         fs::remove_all(lockPath);
         EXPECT_NE(message.find(entry.message), std::string::npos) << message;
-        EXPECT_EQ(ReadFile(RegistryPath()), registered);
+        EXPECT_EQ(tavrel::testing::ReadFileText(RegistryPath()), registered);
         // No temporary file is left behind.
         for (const auto& file : fs::directory_iterator(fs::path(RegistryPath()).parent_path())) {
             EXPECT_EQ(file.path(), RegistryPath());
@@ -242,7 +243,7 @@ TEST_F(UnusableRegistry, UnregisteringReportsARegistryThatCannotBeUpdated) {
 TEST(RegistrationFolder, AConfigFolderThatCannotBeMadeIsReported) {
     PrivateRegistry registry;
     const std::string blocker = std::string(std::getenv("XDG_CONFIG_HOME")) + "/file";
-    WriteFile(blocker, "a file, not a folder");
+    tavrel::testing::WriteFileText(blocker, "a file, not a folder");
     setenv("XDG_CONFIG_HOME", blocker.c_str(), 1);
     std::string error;
     auto module = ServerModule::Load(BuiltModulePath(), error);
@@ -251,7 +252,7 @@ TEST(RegistrationFolder, AConfigFolderThatCannotBeMadeIsReported) {
     EXPECT_EQ(module->RegisterServer(), REGDB_E_WRITEREGDB);
     EXPECT_NE(::testing::internal::GetCapturedStderr().find("cannot create the folder"),
               std::string::npos);
-    EXPECT_EQ(ReadFile(blocker), "a file, not a folder");
+    EXPECT_EQ(tavrel::testing::ReadFileText(blocker), "a file, not a folder");
 }
 
 }  // namespace

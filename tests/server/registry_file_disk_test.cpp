@@ -83,7 +83,7 @@ TEST_F(RegistryFileOnDisk, ConcurrentWritersKeepEveryUpdate) {
 TEST_F(RegistryFileOnDisk, ALockFileThatCannotBeOpenedStopsTheUpdate) {
     std::string error;
     ASSERT_EQ(Set("Before", "", error), S_OK) << error;
-    const std::string before = ReadFile(RegistryPath());
+    const std::string before = tavrel::testing::ReadFileText(RegistryPath());
     // A folder in the lock file's place cannot be opened, even by the superuser.
     const std::string lockPath = RegistryPath() + ".lock";
     fs::remove(lockPath);
@@ -91,7 +91,7 @@ TEST_F(RegistryFileOnDisk, ALockFileThatCannotBeOpenedStopsTheUpdate) {
 
     EXPECT_EQ(Set("After", "", error), REGDB_E_WRITEREGDB);
     EXPECT_NE(error.find("cannot open the lock file " + lockPath), std::string::npos) << error;
-    EXPECT_EQ(ReadFile(RegistryPath()), before);
+    EXPECT_EQ(tavrel::testing::ReadFileText(RegistryPath()), before);
 }
 
 TEST_F(RegistryFileOnDisk, OnlyARegularFileWithinTheLimitIsRead) {
@@ -108,7 +108,7 @@ TEST_F(RegistryFileOnDisk, OnlyARegularFileWithinTheLimitIsRead) {
         {"a folder", [&] { fs::create_directory(path); }, "not a regular file"},
         {"a file over the limit",
          [&] {
-             WriteFile(path, "TAVREL-REGISTRY 1\n");
+             tavrel::testing::WriteFileText(path, "TAVREL-REGISTRY 1\n");
              fs::resize_file(path, com::kRegistryFileMaxBytes + 1);
          },
          "larger than 16 MiB"},
@@ -149,7 +149,7 @@ TEST_F(RegistryFileOnDisk, ALinkedRegistryIsUpdatedThroughItsLink) {
     const std::string elsewhere = std::string(std::getenv("XDG_CONFIG_HOME")) + "/dotfiles";
     fs::create_directory(elsewhere);
     const std::string target = elsewhere + "/registry";
-    WriteFile(target, "TAVREL-REGISTRY 1\n[HKEY_CLASSES_ROOT\\Kept]\n");
+    tavrel::testing::WriteFileText(target, "TAVREL-REGISTRY 1\n[HKEY_CLASSES_ROOT\\Kept]\n");
     fs::permissions(target, static_cast<fs::perms>(0640));
     fs::create_symlink(target, RegistryPath());
 
@@ -159,7 +159,7 @@ TEST_F(RegistryFileOnDisk, ALinkedRegistryIsUpdatedThroughItsLink) {
     EXPECT_EQ(fs::read_symlink(RegistryPath()), target);
     EXPECT_EQ(ModeOf(target) & 0777, 0640u);
     com::RegistryTree tree;
-    ASSERT_EQ(tree.Parse(ReadFile(target)), "");
+    ASSERT_EQ(tree.Parse(tavrel::testing::ReadFileText(target)), "");
     EXPECT_TRUE(tree.HasKey(kRoot + "Kept"));
     EXPECT_TRUE(tree.HasKey(kRoot + "Added"));
     // Writers through the link and writers of the file itself share the lock beside the file.
@@ -198,11 +198,11 @@ TEST_F(RegistryFileOnDisk, ALinkToAnythingButARegularFileIsRefused) {
 TEST_F(RegistryFileOnDisk, AnUpdateRemovesTheTemporaryFilesOfAKilledWriter) {
     const std::string folder = Folder();
     for (const char* name : {"registry.tmp-a1B2c3", "registry.tmp-ZZZZZZ"}) {
-        WriteFile(folder + "/" + name, "TAVREL-REGISTRY 1\n");
+        tavrel::testing::WriteFileText(folder + "/" + name, "TAVREL-REGISTRY 1\n");
     }
     // Files of the user's that only look alike stay.
     for (const char* name : {"registry.backup", "registry.tmp-short", "registry.tmp-toolong"}) {
-        WriteFile(folder + "/" + name, "mine");
+        tavrel::testing::WriteFileText(folder + "/" + name, "mine");
     }
     std::string error;
     ASSERT_EQ(Set("Key", "", error), S_OK) << error;

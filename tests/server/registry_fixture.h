@@ -10,6 +10,7 @@
 #include <string>
 
 #include "contract_fixture.h"
+#include "file_bytes.h"
 #include "guid_text.h"
 #include "registry_file.h"
 
@@ -31,22 +32,10 @@ inline std::string RegistryPath() {
     return std::string(std::getenv("XDG_CONFIG_HOME")) + "/tavrel/registry";
 }
 
-inline std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-inline void WriteFile(const std::string& path, const std::string& text) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << text;
-}
-
 // The registry file as a tree; fails the test when it does not parse.
 inline com::RegistryTree ReadRegistry() {
     com::RegistryTree tree;
-    const std::string problem = tree.Parse(ReadFile(RegistryPath()));
+    const std::string problem = tree.Parse(tavrel::testing::ReadFileText(RegistryPath()));
     EXPECT_EQ(problem, "");
     return tree;
 }

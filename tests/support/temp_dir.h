@@ -1,4 +1,5 @@
-// A fresh directory for one test, removed with everything in it afterwards.
+// A fresh folder under the system's temporary folder for one test, removed with everything in
+// it afterwards. Its path is the real one (no link in it), as the current folder reports it.
 #pragma once
 
 #include <filesystem>

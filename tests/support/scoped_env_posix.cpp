@@ -1,10 +1,10 @@
-#include <cstdlib>
+#include <stdlib.h>
 
-#include "environment.h"
+#include "scoped_env.h"
 
 namespace tavrel::testing {
 
-void SetEnvironment(const std::string& name, const std::optional<std::string>& value) {
+void SetEnv(const std::string& name, const std::optional<std::string>& value) {
     if (value) {
         setenv(name.c_str(), value->c_str(), 1);
     } else {
