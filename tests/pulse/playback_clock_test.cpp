@@ -130,8 +130,10 @@ TEST_F(PlaybackClockTest, PauseHoldsThePositionAndResumeGoesOn) {
     m_clock.TakeTiming(Timing(Bytes(120), 20, true));
     Pause(120);
     EXPECT_FALSE(m_clock.Running());
+    // Stopped: until fresh information, no more than the sink had heard by the last one.
+    EXPECT_EQ(PositionAt(500), Bytes(100));
     // Corked: what the sink held was heard (or rewound out of what was taken).
-    m_clock.TakeTiming(Timing(Bytes(140), 20, false));
+    m_clock.TakeTiming(Timing(Bytes(130), 20, false));
     const std::uint32_t paused = PositionAt(120);
     EXPECT_EQ(paused, Bytes(120));
     EXPECT_EQ(PositionAt(2000), paused);
