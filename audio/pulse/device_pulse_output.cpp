@@ -69,7 +69,7 @@ DeviceResult PulseOutput::Pause() {
         return ToResult(PA_ERR_BADSTATE);
     LoopLock lock(m_connection);
     m_paused = true;
-    if (!m_stream.Exists() || !m_clock.Running() || !m_stream.Alive())
+    if (!m_clock.Running() || !m_stream.Alive())
         return kDeviceOk;
     if (const DeviceResult result = Cork(true); result != kDeviceOk)
         return result;
@@ -82,7 +82,7 @@ DeviceResult PulseOutput::Restart() {
         return ToResult(PA_ERR_BADSTATE);
     LoopLock lock(m_connection);
     m_paused = false;
-    if (!m_stream.Exists() || !m_queued || m_length == 0 || m_clock.Running() || !m_stream.Alive())
+    if (!m_queued || m_length == 0 || m_clock.Running() || !m_stream.Alive())
         return kDeviceOk;
     return Cork(false);
 }
