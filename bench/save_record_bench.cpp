@@ -78,6 +78,7 @@ int main() {
     std::printf("lame CLI, same samples: %.1f ms (median of %d), %ju bytes\n", lameMs, kRuns,
                 static_cast<std::uintmax_t>(std::filesystem::file_size(theirs)));
     std::printf("SaveRecord / lame: %.2f\n", saveMs / lameMs);
+    std::printf("ratio\tSaveRecord / lame command line\t%.2f\t1\n", saveMs / lameMs);
     std::filesystem::remove_all(dir);
     return 0;
 }
