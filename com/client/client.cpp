@@ -1,16 +1,16 @@
 #include "tavrel/client.h"
 
-#include <dlfcn.h>
-
 #include <algorithm>
 #include <cstring>
 #include <list>
+#include <memory>
 #include <mutex>
 #include <string>
 
 #include "guid_text.h"
 #include "hresult_text.h"
 #include "immortal.h"
+#include "library_loader.h"
 #include "registry_file.h"
 
 namespace {
@@ -20,7 +20,7 @@ using CanUnloadNowFunction = HRESULT (*)();
 
 struct LoadedModule {
     std::string path;
-    void* handle;
+    std::unique_ptr<tavrel::LoadedLibrary> library;  // unloads the module when it goes
     GetClassObjectFunction getClassObject;
     CanUnloadNowFunction canUnloadNow;  // null: never unloaded
     int users;                          // creations in progress; never unloaded while above 0
@@ -29,13 +29,13 @@ struct LoadedModule {
 // The modules and their lock. Never destroyed, so that a client may still create objects and
 // unload modules from its own static destructors.
 std::mutex& ModulesLock() {
-    static tavrel::com::Immortal<std::mutex> lock;
+    static tavrel::Immortal<std::mutex> lock;
     return lock.get();
 }
 
 // A list: an entry stays where it is while a creation uses it outside the lock.
 std::list<LoadedModule>& Modules() {
-    static tavrel::com::Immortal<std::list<LoadedModule>> modules;
+    static tavrel::Immortal<std::list<LoadedModule>> modules;
     return modules.get();
 }
 
@@ -83,30 +83,23 @@ class ModuleUse {
   private:
     // Under the modules lock.
     static LoadedModule* Load(const std::string& path, HRESULT& hr, std::string& error) {
-        void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-        if (handle == nullptr) {
-            const char* reason = dlerror();
-            error =
-                "cannot load the module " + path + ": " + (reason != nullptr ? reason : "unknown");
+        std::string reason;
+        auto library = tavrel::LibraryLoaderSeam().Current()->Load(path, reason);
+        if (!library) {
+            error = "cannot load the module " + path + ": " + reason;
             hr = HRESULT_MOD_NOT_FOUND;
             return nullptr;
         }
         const auto getClassObject =
-            reinterpret_cast<GetClassObjectFunction>(dlsym(handle, "DllGetClassObject"));
+            reinterpret_cast<GetClassObjectFunction>(library->Find("DllGetClassObject"));
         if (getClassObject == nullptr) {
-            dlclose(handle);
             error = "the module " + path + " has no DllGetClassObject";
             hr = CO_E_ERRORINDLL;
             return nullptr;
         }
         const auto canUnloadNow =
-            reinterpret_cast<CanUnloadNowFunction>(dlsym(handle, "DllCanUnloadNow"));
-        try {
-            Modules().push_back({path, handle, getClassObject, canUnloadNow, 0});
-        } catch (...) {
-            dlclose(handle);
-            throw;
-        }
+            reinterpret_cast<CanUnloadNowFunction>(library->Find("DllCanUnloadNow"));
+        Modules().push_back({path, std::move(library), getClassObject, canUnloadNow, 0});
         return &Modules().back();
     }
 
@@ -209,7 +202,6 @@ extern "C" void TavrelFreeUnusedLibraries(void) {
     for (auto module = modules.begin(); module != modules.end();) {
         if (module->users == 0 && module->canUnloadNow != nullptr &&
             module->canUnloadNow() == S_OK) {
-            dlclose(module->handle);
             module = modules.erase(module);
         } else {
             ++module;
