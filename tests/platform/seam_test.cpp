@@ -22,7 +22,7 @@ struct Widget {
 };
 
 struct NamedWidget final : Widget {
-    explicit NamedWidget(std::string name) : name(std::move(name)) {}
+    explicit NamedWidget(std::string text) : name(std::move(text)) {}
     std::string Name() const override { return name; }
     std::string name;
 };
