@@ -1,6 +1,5 @@
 // The current chunk files: the portable ones unless a test replaced them.
 #include "chunk_file.h"
-#include "immortal.h"
 
 namespace tavrel {
 namespace {
@@ -22,8 +21,8 @@ std::shared_ptr<ChunkFiles> MakePortableChunkFiles() {
 }
 
 Seam<ChunkFiles>& ChunkFilesSeam() {
-    static Immortal<Seam<ChunkFiles>> seam(MakePortableChunkFiles);
-    return seam.get();
+    static Seam<ChunkFiles> seam(MakePortableChunkFiles);
+    return seam;
 }
 
 }  // namespace tavrel

@@ -1,11 +1,10 @@
 #include "device.h"
-#include "immortal.h"
 
 namespace tavrel {
 
 Seam<DeviceFactory>& DeviceFactorySeam() {
-    static Immortal<Seam<DeviceFactory>> seam(MakePlatformDeviceFactory);
-    return seam.get();
+    static Seam<DeviceFactory> seam(MakePlatformDeviceFactory);
+    return seam;
 }
 
 }  // namespace tavrel

@@ -29,13 +29,20 @@ struct LoadedModule {
 // The modules and their lock. Never destroyed, so that a client may still create objects and
 // unload modules from its own static destructors.
 std::mutex& ModulesLock() {
-    static tavrel::Immortal<std::mutex> lock;
+    static tavrel::com::Immortal<std::mutex> lock;
     return lock.get();
+}
+
+// The loader the modules are loaded with, kept as long as the modules list.
+tavrel::LibraryLoader& Loader() {
+    static tavrel::com::Immortal<std::shared_ptr<tavrel::LibraryLoader>> loader(
+        tavrel::MakePlatformLibraryLoader());
+    return *loader.get();
 }
 
 // A list: an entry stays where it is while a creation uses it outside the lock.
 std::list<LoadedModule>& Modules() {
-    static tavrel::Immortal<std::list<LoadedModule>> modules;
+    static tavrel::com::Immortal<std::list<LoadedModule>> modules;
     return modules.get();
 }
 
@@ -84,7 +91,7 @@ class ModuleUse {
     // Under the modules lock.
     static LoadedModule* Load(const std::string& path, HRESULT& hr, std::string& error) {
         std::string reason;
-        auto library = tavrel::LibraryLoaderSeam().Current()->Load(path, reason);
+        auto library = Loader().Load(path, reason);
         if (!library) {
             error = "cannot load the module " + path + ": " + reason;
             hr = HRESULT_MOD_NOT_FOUND;

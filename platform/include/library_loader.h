@@ -43,8 +43,7 @@ class LibraryLoader {
 // The platform's loader (chosen by the build).
 std::shared_ptr<LibraryLoader> MakePlatformLibraryLoader();
 
-// The current loader: the platform's unless replaced. Never destroyed, so that code running at
-// the process's exit still loads through it.
+// The current loader: the platform's unless replaced.
 Seam<LibraryLoader>& LibraryLoaderSeam();
 
 }  // namespace tavrel

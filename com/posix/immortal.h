@@ -1,14 +1,14 @@
 // An object made on first use and never destroyed, for the state that a module's attach and
-// detach, or a client's static destructors, share with the rest of the process. A module's ELF
-// destructor runs after the exit handlers have already destroyed every function-local static, so
-// whatever it reads must not depend on that order. Immortal<T> has a trivial destructor: nothing is
-// registered to run at exit, and what the object holds stays reachable to the end.
+// detach share with the rest of the process. A module's ELF destructor runs after the exit
+// handlers have already destroyed every function-local static, so whatever it reads must not
+// depend on that order. Immortal<T> has a trivial destructor: nothing is registered to run at
+// exit, and what the object holds stays reachable to the end.
 #pragma once
 
 #include <new>
 #include <utility>
 
-namespace tavrel {
+namespace tavrel::com {
 
 template <class T>
 class Immortal {
@@ -26,4 +26,4 @@ class Immortal {
     alignas(T) unsigned char m_storage[sizeof(T)];
 };
 
-}  // namespace tavrel
+}  // namespace tavrel::com
