@@ -1,7 +1,7 @@
 // The library loader seam: load a shared library by file name, look up its exports by name,
-// unload it. One implementation per platform, chosen by the build; everything that loads a
-// library (the encoder binding, the client library, tavrel-regsvr, the tests) goes through the
-// current loader.
+// unload it. One implementation per platform, chosen by the build; everything of the project
+// that loads a library (the encoder binding, the client library, tavrel-regsvr, the tests) goes
+// through it.
 #pragma once
 
 #include <memory>
