@@ -45,7 +45,7 @@ struct FileCloser {
 }  // namespace
 
 bool WaveAudio::LoadWave(const std::string& path) {
-    auto file = CurrentChunkFiles()->OpenForRead(path);
+    auto file = ChunkFilesSeam().Current()->OpenForRead(path);
     if (!file) {
         SetError(kErrFileOpen, kSourceEngine);
         return false;
@@ -155,7 +155,7 @@ bool WaveAudio::SaveWave(const std::string& path, bool muLaw) {
         SetError(kErrFormatMismatch, kSourceEngine);
         return false;
     }
-    auto file = CurrentChunkFiles()->Create(path);
+    auto file = ChunkFilesSeam().Current()->Create(path);
     if (!file) {
         SetError(kErrFileOpen, kSourceEngine);
         return false;

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -60,10 +61,12 @@ int main() {
     record.StartRecord(key);
     devices.script().Capture(bytes);
     record.StopRecord();
-    tavrel::SetSaveDialog([&](tavrel::FileNameBuffer& name) {
-        tavrel::SetDefaultName(name, ours);
-        return true;
-    });
+    const tavrel::ScopedReplacement<tavrel::SaveDialog> dialog(
+        tavrel::SaveDialogSeam(),
+        std::make_shared<tavrel::AnsweringSaveDialog>([&](tavrel::FileNameBuffer& name) {
+            tavrel::SetDefaultName(name, ours);
+            return true;
+        }));
 
     const double saveMs = MedianMs([&] { record.SaveRecord(key); });
     const std::string lame =
