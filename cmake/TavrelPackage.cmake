@@ -46,7 +46,12 @@ install(CODE "
     endif()
     file(REMOVE \"\${config}/tavrel/registry.lock\")
     file(READ \"\${config}/tavrel/registry\" text)
-    string(REPLACE \"\${stage}\${installed}\" \"\${installed}\" text \"\${text}\")
+    # Every path that registration wrote (the module, its folder) as installed, without the stage.
+    string(REPLACE \"\${stage}\${CMAKE_INSTALL_PREFIX}/\" \"\${CMAKE_INSTALL_PREFIX}/\" text \"\${text}\")
+    string(FIND \"\${text}\" \"\${stage}\" staged)
+    if(NOT staged EQUAL -1)
+        message(FATAL_ERROR \"the system-wide registry names a staged path: \${text}\")
+    endif()
     file(WRITE \"\${config}/tavrel/registry\" \"\${text}\")
     file(CHMOD \"\${stage}/etc\" \"\${config}\" \"\${config}/tavrel\" DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE
          GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
@@ -76,8 +81,9 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS ON)
 set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS_POLICY ">=")
-# The module opens the encoder binding and libpulse at run time; the libraries they link are
-# found by dpkg-shlibdeps from the binaries themselves.
+# The system-wide registry is a configuration file: an administrator's change survives an
+# upgrade. The ldconfig trigger, for the client library, is what Debian's policy asks for; CPack
+# also runs ldconfig from its own postinst and postrm, which lintian notes as redundant.
 set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${PROJECT_SOURCE_DIR}/packaging/conffiles
                                        ${PROJECT_SOURCE_DIR}/packaging/triggers)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
