@@ -2,12 +2,17 @@
 // record, chunks of the reported size, flush, close, the file closed, then the info tag), so
 // that two libraries' files for the same samples can be compared.
 //
-//   tavrel_encode_samples LIBRARY SAMPLES.raw OUT.mp3
+//   tavrel_encode_samples LIBRARY SAMPLES.raw OUT.mp3 [FIELD=VALUE...]
 //
-// SAMPLES.raw holds little-endian 16-bit samples. Exit 0 when every call succeeded.
+// SAMPLES.raw holds little-endian 16-bit samples. Each FIELD=VALUE changes one field of the
+// export's record (nPreset, dwBitrate, dwMaxBitrate, bEnableVBR, nVbrMethod, nVBRQuality,
+// dwVbrAbr_bps), to compare the libraries on records other programs give them. Exit 0 when
+// every call succeeded.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <string>
 #include <vector>
 
 #include "be_config.h"
@@ -25,12 +30,51 @@ int Fail(const char* what) {
     return 1;
 }
 
+// Sets the named field of the record; false for an unknown field or a value that is no number.
+bool Change(BE_CONFIG& c, const std::string& assignment) {
+    const auto equals = assignment.find('=');
+    if (equals == std::string::npos) {
+        return false;
+    }
+    const std::string field = assignment.substr(0, equals);
+    char* end = nullptr;
+    const long value = std::strtol(assignment.c_str() + equals + 1, &end, 10);
+    if (end == assignment.c_str() + equals + 1 || *end != '\0') {
+        return false;
+    }
+    if (field == "nPreset") {
+        c.nPreset = static_cast<std::int32_t>(value);
+    } else if (field == "dwBitrate") {
+        c.dwBitrate = static_cast<std::uint32_t>(value);
+    } else if (field == "dwMaxBitrate") {
+        c.dwMaxBitrate = static_cast<std::uint32_t>(value);
+    } else if (field == "bEnableVBR") {
+        c.bEnableVBR = static_cast<std::int32_t>(value);
+    } else if (field == "nVbrMethod") {
+        c.nVbrMethod = static_cast<std::int32_t>(value);
+    } else if (field == "nVBRQuality") {
+        c.nVBRQuality = static_cast<std::int32_t>(value);
+    } else if (field == "dwVbrAbr_bps") {
+        c.dwVbrAbr_bps = static_cast<std::uint32_t>(value);
+    } else {
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 4) {
-        std::fprintf(stderr, "usage: %s LIBRARY SAMPLES.raw OUT.mp3\n", argv[0]);
+    if (argc < 4) {
+        std::fprintf(stderr, "usage: %s LIBRARY SAMPLES.raw OUT.mp3 [FIELD=VALUE...]\n", argv[0]);
         return 2;
+    }
+    BE_CONFIG settings = tavrel::MakeExportSettings();
+    for (int i = 4; i < argc; ++i) {
+        if (!Change(settings, argv[i])) {
+            std::fprintf(stderr, "tavrel_encode_samples: no field setting: %s\n", argv[i]);
+            return 2;
+        }
     }
     std::vector<std::int16_t> samples;
     if (std::FILE* in = std::fopen(argv[2], "rb")) {
@@ -54,7 +98,6 @@ int main(int argc, char** argv) {
     if (!init || !encode || !deinit || !close || !tag) {
         return Fail("the library lacks an entry point");
     }
-    const BE_CONFIG settings = tavrel::MakeExportSettings();
     std::uint32_t chunk = 0;
     std::uint32_t bufferSize = 0;
     HBE_STREAM stream = 0;

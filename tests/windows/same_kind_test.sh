@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# One kind of file on both platforms: the same 16-bit samples encoded with the export's record
-# by the Windows encoder library (lame_enc.dll, under Wine) and by the Linux binding (natively)
-# give files with the same tag kind, the same frame count and the same bitrate in every frame.
+# One kind of file on both platforms: the same 16-bit samples encoded with the export's record,
+# and with records other programs give such a library, by the Windows encoder library
+# (lame_enc.dll, under Wine) and by the Linux binding (natively) give files with the same tag
+# kind, the same frame count and the same bitrate in every frame.
 # Whether the audio frames are byte for byte the same is reported, not required.
 #
 #   same_kind_test.sh WINE_RUN PREFIX BITS WIN_ENCODE LAME_DLL NATIVE_ENCODE NATIVE_LIBRARY
@@ -38,27 +39,53 @@ status=0
 # A tone, a chirp and noise: material on which a VBR encoder varies its frames.
 sox -n -r 32000 -c 1 -b 16 -e signed-integer -t raw "$work/samples.raw" \
     synth 1.5 sine 440 : synth 1.5 sine 200-4000 : synth 1 whitenoise vol 0.3
-"$native_encode" "$native_library" "$work/samples.raw" "$work/linux.mp3"
 cp "$lame_dll" "$work/lame_enc.dll"
 windows_path() { "$wine_run" --prefix="$prefix" --bits="$bits" winepath -w "$1" | tr -d '\r'; }
-"$wine_run" --prefix="$prefix" "$win_encode" "$(windows_path "$work/lame_enc.dll")" \
-    "$(windows_path "$work/samples.raw")" "$(windows_path "$work/windows.mp3")" </dev/null 2>&1 ||
-    status=$?
-((status == 0)) || {
-    echo "FAILED: encoding with lame_enc.dll exited with $status" >&2
-    exit 1
-}
-linux=$(python3 "$check_mp3" --summary "$work/linux.mp3")
-windows=$(python3 "$check_mp3" --summary "$work/windows.mp3")
-echo "linux:   ${linux:0:120}..."
-echo "windows: ${windows:0:120}..."
-if [[ "$linux" != "$windows" ]]; then
-    echo "FAILED: the two files differ in tag kind, frame count or frame bitrates" >&2
-    diff <(tr ',' '\n' <<<"$linux") <(tr ',' '\n' <<<"$windows") | head -20 >&2 || true
-    exit 1
-fi
-# The audio frames after the tag frame; the tags differ in the encoder's own fields.
-python3 - "$work/linux.mp3" "$work/windows.mp3" <<'PYTHON'
+dll=$(windows_path "$work/lame_enc.dll")
+
+# The export's record first, then records other programs give such a library: the presets that
+# set everything, the ABR and CBR presets, and records without a preset (MPEG-1 32 kHz mono
+# throughout, which check_mp3.py reads).
+records=(
+    "the export's record|"
+    "CBR preset, 192 kbit/s|nPreset=12 dwBitrate=192"
+    "ABR preset, 160 kbit/s|nPreset=11 dwVbrAbr_bps=160000"
+    "preset standard|nPreset=6"
+    "no preset, CBR 96 kbit/s|nPreset=-1 dwBitrate=96"
+    "no preset, new VBR method, quality 4, 96 to 192 kbit/s|nPreset=-1 bEnableVBR=1 nVbrMethod=2 nVBRQuality=4 dwBitrate=96 dwMaxBitrate=192"
+    "no preset, ABR 112 kbit/s|nPreset=-1 bEnableVBR=1 nVbrMethod=4 dwVbrAbr_bps=112000 dwBitrate=32"
+)
+failures=0
+for entry in "${records[@]}"; do
+    name=${entry%%|*}
+    read -r -a fields <<<"${entry#*|}"
+    echo "--- $name"
+    rm -f "$work/linux.mp3" "$work/windows.mp3"
+    "$native_encode" "$native_library" "$work/samples.raw" "$work/linux.mp3" "${fields[@]}" || {
+        echo "FAILED: $name: encoding with the Linux binding failed" >&2
+        failures=$((failures + 1))
+        continue
+    }
+    status=0
+    "$wine_run" --prefix="$prefix" "$win_encode" "$dll" "$(windows_path "$work/samples.raw")" \
+        "$(windows_path "$work/windows.mp3")" "${fields[@]}" </dev/null 2>&1 || status=$?
+    if ((status != 0)); then
+        echo "FAILED: $name: encoding with lame_enc.dll exited with $status" >&2
+        failures=$((failures + 1))
+        continue
+    fi
+    linux=$(python3 "$check_mp3" --summary "$work/linux.mp3") || true
+    windows=$(python3 "$check_mp3" --summary "$work/windows.mp3") || true
+    echo "linux:   ${linux:0:100}..."
+    echo "windows: ${windows:0:100}..."
+    if [[ -z "$linux" || "$linux" != "$windows" ]]; then
+        echo "FAILED: $name: the two files differ in tag kind, frame count or frame bitrates" >&2
+        diff <(tr ',' '\n' <<<"$linux") <(tr ',' '\n' <<<"$windows") | head -20 >&2 || true
+        failures=$((failures + 1))
+        continue
+    fi
+    # The audio frames after the tag frame; the tags differ in the encoder's own fields.
+    python3 - "$work/linux.mp3" "$work/windows.mp3" <<'PYTHON'
 import sys
 def frames(path):
     data = open(path, "rb").read()
@@ -73,4 +100,6 @@ a, b = frames(sys.argv[1]), frames(sys.argv[2])
 same = sum(1 for x, y in zip(a, b) if x == y)
 print(f"audio frames byte for byte the same: {same} of {len(a)}")
 PYTHON
-echo "the same kind of file on both platforms"
+done
+((failures == 0)) || exit 1
+echo "the same kind of file on both platforms for every record"
