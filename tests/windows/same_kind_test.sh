@@ -36,8 +36,9 @@ done
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 status=0
-# A tone, a chirp and noise: material on which a VBR encoder varies its frames.
-sox -n -r 32000 -c 1 -b 16 -e signed-integer -t raw "$work/samples.raw" \
+# A tone, a chirp and noise (the same noise on every run: -R): material on which a VBR encoder
+# varies its frames.
+sox -R -n -r 32000 -c 1 -b 16 -e signed-integer -t raw "$work/samples.raw" \
     synth 1.5 sine 440 : synth 1.5 sine 200-4000 : synth 1 whitenoise vol 0.3
 cp "$lame_dll" "$work/lame_enc.dll"
 windows_path() { "$wine_run" --prefix="$prefix" --bits="$bits" winepath -w "$1" | tr -d '\r'; }
