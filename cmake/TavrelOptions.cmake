@@ -27,3 +27,11 @@ if(TAVREL_TSAN)
     add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
     add_link_options(-fsanitize=thread)
 endif()
+
+# 32-bit Windows: double arithmetic in SSE2 registers, as on every other target. The x87 unit's
+# wider intermediate results round the sample scaling differently from the plain computation
+# (and from the other platforms); tools/build-lame-dll builds LAME likewise. Every processor a
+# current Windows runs on has SSE2.
+if(MINGW AND CMAKE_SYSTEM_PROCESSOR STREQUAL "x86")
+    add_compile_options(-msse2 -mfpmath=sse)
+endif()
