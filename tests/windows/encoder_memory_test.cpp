@@ -1,6 +1,6 @@
 // What the real encoder library keeps allocated after an export: with the info tag asked for,
 // its beCloseStream keeps the stream for the tag writer, which frees it. An export that fails
-// after beInitStream never calls the tag writer, so the stream stays allocated (about 384 KB
+// after beInitStream never calls the tag writer, so the stream stays allocated (about 390 KB
 // each time); a finished export leaves nothing. Measured on the C runtime's heap, which the
 // library's allocations come from (it imports msvcrt.dll, as this program does).
 #include <malloc.h>
@@ -110,7 +110,7 @@ TEST_F(RealEncoderMemory, FinishedExportLeavesNothing) {
 TEST_F(RealEncoderMemory, ExportFailingAfterTheStreamStartedLeavesTheStream) {
     const long long growth = GrowthPerExport(true);
     std::printf("failed export: %lld bytes per export left allocated\n", growth);
-    // The cost the README states: about 384 KB a failed export.
+    // The cost the README states: about 390 KB a failed export.
     EXPECT_GT(growth, 300 * 1024);
     EXPECT_LT(growth, 480 * 1024);
 }
