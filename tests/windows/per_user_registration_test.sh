@@ -19,18 +19,12 @@ wine_run=$1 prefix=$2 bits=$3 dll=$4 mode=$5
     exit 2
 }
 
-readonly clsid='{08900676-8FC6-4038-B328-299025EF4773}'
-readonly libid='{F2634ADF-27B1-4925-9855-68BD55F63BA0}'
-readonly iid='{991A89C6-295D-4848-80B6-154A316EEAC1}'
+here=$(cd "$(dirname "$0")" && pwd)
+source "$here/test_common.sh"
 readonly user='HKCU\Software\Classes'
 readonly machine='HKLM\Software\Classes'
 
-for needed in "$bits" 64; do
-    "$wine_run" --loader="$needed" >/dev/null || {
-        echo "no ${needed}-bit Wine: skipped"
-        exit 77
-    }
-done
+skip_unless_wine "$wine_run" "$bits" 64
 
 failures=0
 fail() {

@@ -18,20 +18,14 @@ set -euo pipefail
 wine_run=$1 prefix=$2 bits=$3 win_encode=$4 lame_dll=$5 native_encode=$6 native_library=$7
 check_mp3=$8
 
-"$wine_run" --loader="$bits" >/dev/null || {
-    echo "no ${bits}-bit Wine: skipped"
-    exit 77
-}
+here=$(cd "$(dirname "$0")" && pwd)
+source "$here/test_common.sh"
+skip_unless_wine "$wine_run" "$bits"
 if [[ ! -x "$native_encode" || ! -f "$native_library" ]]; then
     echo "no native build of the encoder ($native_encode, $native_library): skipped"
     exit 77
 fi
-for program in sox python3 mpg123; do
-    command -v "$program" >/dev/null || {
-        echo "$program is not installed: skipped"
-        exit 77
-    }
-done
+skip_unless_programs sox python3 mpg123
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

@@ -18,17 +18,10 @@ here=$(cd "$(dirname "$0")" && pwd)
 readonly patience=60
 readonly window_class='^cscript[.]exe$'
 source "$here/private_display.sh"
+source "$here/test_common.sh"
 
-for program in Xvfb xdotool timeout mpg123 python3; do
-    command -v "$program" >/dev/null || {
-        echo "$program is not installed: skipped"
-        exit 77
-    }
-done
-"$wine_run" --loader="$bits" >/dev/null || {
-    echo "no ${bits}-bit Wine: skipped"
-    exit 77
-}
+skip_unless_programs Xvfb xdotool timeout mpg123 python3
+skip_unless_wine "$wine_run" "$bits"
 
 work=$(mktemp -d)
 script_pid=
