@@ -10,6 +10,7 @@
 
 #include "library_loader.h"
 #include "library_redirect.h"
+#include "scoped_current_dir.h"
 #include "scoped_env.h"
 #include "temp_dir.h"
 
@@ -31,19 +32,6 @@ std::string PathFolder() {
     std::replace(folder.begin(), folder.end(), '/', '\\');
     return folder;
 }
-
-class CurrentDirectory {
-  public:
-    explicit CurrentDirectory(const fs::path& folder) : m_saved(fs::current_path()) {
-        fs::current_path(folder);
-    }
-    ~CurrentDirectory() { fs::current_path(m_saved); }
-    CurrentDirectory(const CurrentDirectory&) = delete;
-    CurrentDirectory& operator=(const CurrentDirectory&) = delete;
-
-  private:
-    fs::path m_saved;
-};
 
 TEST(LibrarySearchPath, AbsolutePathFolderIsSearchedAfterTheModuleFolder) {
     const std::string folder = PathFolder();
@@ -67,7 +55,7 @@ TEST(LibrarySearchPath, RelativePathEntriesNeverReachTheCurrentDirectory) {
     fs::create_directory(dir.path() / "sub");
     fs::copy_file(testing::kSpyEncoder, dir.path() / planted);
     fs::copy_file(testing::kSpyEncoder, dir.path() / "sub" / "tavrel_planted_in_sub.dll");
-    CurrentDirectory inside(dir.path());
+    testing::ScopedCurrentDir inside(dir.path());
     testing::ScopedEnv path("PATH", ".;;sub;.\\sub;C:sub;\\");
     auto loader = MakePlatformLibraryLoader();
     EXPECT_EQ(loader->Load(planted), nullptr);
