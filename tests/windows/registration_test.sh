@@ -40,8 +40,23 @@ fail() {
 wine() { "$wine_run" --prefix="$prefix" --bits="$1" "${@:2}"; }
 # regsvr32 of the module's bitness, silent (no message box), on a Windows path.
 regsvr32() { wine "$bits" regsvr32 /s "$@"; }
-windows_path() { wine 64 winepath -w "$1" | tr -d '\r'; }
-short_path() { wine 64 winepath -s "$1" | tr -d '\r'; }
+# winepath's answer, a drive path. On a loaded machine Wine now and then fails to start a
+# program at all ("ShellExecuteEx failed: Internal error"); that is asked again, since the
+# conversion is not what these tests check.
+converted_path() {
+    local out= attempt
+    for attempt in 1 2 3; do
+        out=$(wine 64 winepath "$@" | tr -d '\r') || true
+        if [[ $out == ?:\\* && $out != *$'\n'* ]]; then
+            printf '%s\n' "$out"
+            return 0
+        fi
+    done
+    echo "winepath $* gave no drive path: $out" >&2
+    return 1
+}
+windows_path() { converted_path -w "$1"; }
+short_path() { converted_path -s "$1"; }
 
 key_exists() { wine 64 reg query "$1" >/dev/null 2>&1; }
 
