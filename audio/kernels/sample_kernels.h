@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 namespace tavrel {
 
@@ -35,8 +36,11 @@ struct SampleKernels {
 };
 
 const SampleKernels& PortableSampleKernels();
-// The vector table when it is built and this processor runs it, else nullptr.
+// The widest vector table that is built and that this processor runs, else nullptr.
 const SampleKernels* VectorSampleKernels();
+// Every table this build has and this processor runs, the portable one first: the tests compare
+// them all.
+std::vector<const SampleKernels*> RunnableSampleKernels();
 // The vector table where there is one, else the portable one; chosen once.
 const SampleKernels& CurrentSampleKernels();
 

@@ -2,7 +2,8 @@
 // table look-up. Included inside a namespace by each instruction set's file, so it includes
 // nothing and calls no inline function of a header (an inline function compiled for wider
 // instructions could be the one the linker keeps for the portable callers too).
-// Needs <cstring> (memcpy), <bit> (std::endian) and sample_kernels.h included before.
+// Needs <cstring> (memcpy), <bit> (std::endian) and sample_kernels.h included before. Each file
+// makes its table of these loops, or of its own in their place.
 
 constexpr bool kLittleEndian = std::endian::native == std::endian::little;
 
@@ -128,7 +129,3 @@ void DecodeMuLaw(const std::uint8_t* codes, std::size_t count, std::uint8_t* pcm
         Store16(pcm + 2 * i, static_cast<std::uint16_t>((magnitude ^ negative) - negative));
     }
 }
-
-constexpr SampleKernels kKernels = {
-    kKernelSetName, Measure, Offset16, Offset8, Scale16, Scale8, EncodeMuLaw, DecodeMuLaw,
-};

@@ -21,11 +21,7 @@ constexpr std::int32_t kMin = std::numeric_limits<std::int32_t>::min();
 constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
 
 std::vector<const SampleKernels*> AllKernels() {
-    std::vector<const SampleKernels*> all{&PortableSampleKernels()};
-    if (VectorSampleKernels() != nullptr) {
-        all.push_back(VectorSampleKernels());
-    }
-    return all;
+    return RunnableSampleKernels();
 }
 
 // The plain fitting: a double sum in order, per-sample rules in 64-bit arithmetic.
