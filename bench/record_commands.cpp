@@ -7,10 +7,12 @@
 // engine's parts (allocation, conversion, copy) are then timed alone on the same sizes.
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -50,44 +52,59 @@ void Keep(const void* p) {
 
 struct Split {
     double total;
-    double open;    // the device's Open
-    double device;  // the device's other steps
+    double open;        // the device's Open
+    double device;      // the device's other steps
+    std::string steps;  // each of them
     double ours() const { return total - open - device; }
 };
 
 void PrintSplit(const char* command, const Split& s) {
     std::printf("%s: %.2f ms = device open %.2f + device steps %.2f + engine %.2f\n", command,
                 s.total, s.open, s.device, s.ours());
+    std::printf("  device steps: %s\n", s.steps.c_str());
 }
 
-// The engine's parts alone, on a 30-second clip's sizes: fresh memory touched once (the page
-// faults a new buffer costs), the 16- to 32-bit conversion and a copy into memory already in
-// use, and sample fitting.
+// The median of five runs.
+template <typename F>
+double MedianMs(F f) {
+    std::vector<double> runs;
+    for (int i = 0; i < 5; ++i) {
+        runs.push_back(TimeMs(f));
+    }
+    std::sort(runs.begin(), runs.end());
+    return runs[2];
+}
+
+// The engine's parts alone, on a 30-second clip's sizes: a new array touched once (the page
+// faults that StopRecord no longer pays: one run, as the allocator reuses the memory after), and
+// the medians of five runs of the 16- to 32-bit conversion and of a copy into memory in use, and
+// of sample fitting.
 void PrintParts(int samples) {
     const auto n = static_cast<std::size_t>(samples);
     std::vector<std::uint8_t> pcm(2 * n, 1);
     std::vector<std::uint8_t> warmBytes(2 * n);
     std::vector<std::int32_t> warmSamples(n);
-    const double fresh32 = TimeMs([&] {
-        auto fresh = std::make_unique_for_overwrite<std::int32_t[]>(n);
-        std::memset(fresh.get(), 0, 4 * n);
-        Keep(fresh.get());
+    const double fresh = TimeMs([&] {
+        auto array = std::make_unique_for_overwrite<std::int32_t[]>(n);
+        std::memset(array.get(), 0, 4 * n);
+        Keep(array.get());
     });
-    const double copy = TimeMs([&] {
+    const double copy = MedianMs([&] {
         std::memcpy(warmBytes.data(), pcm.data(), pcm.size());
         Keep(warmBytes.data());
     });
     tavrel::WaveAudio wave(1, 32000, 16);
     wave.SetBytes(pcm.data(), static_cast<int>(pcm.size()));
-    const double convert = TimeMs([&] {
+    const double convert = MedianMs([&] {
         wave.GetSamples(warmSamples.data(), samples);
         Keep(warmSamples.data());
     });
-    const double fit = TimeMs([&] { wave.SetSamples(warmSamples.data(), samples); });
+    const double fit = MedianMs([&] { wave.SetSamples(warmSamples.data(), samples); });
     std::printf(
-        "engine parts alone for %d samples: fresh %zu bytes touched %.2f ms, "
-        "16 to 32 bits %.2f ms, copy of %zu bytes %.2f ms, SetSamples %.2f ms\n",
-        samples, 4 * n, fresh32, convert, pcm.size(), copy, fit);
+        "engine parts alone for %d samples: a new %zu-byte array touched once %.2f ms; "
+        "medians of five: 16 to 32 bits %.2f ms, copy of %zu bytes %.2f ms, "
+        "SetSamples %.2f ms\n",
+        samples, 4 * n, fresh, convert, pcm.size(), copy, fit);
 }
 
 }  // namespace
@@ -104,12 +121,14 @@ int main() {
     times->Clear();
     const double startMs = TimeMs([&] { record.StartRecord(key); });
     const Split start{startMs, times->Sum({"in.Open"}),
-                      times->Sum({"in.GetPosition", "in.Prepare", "in.AddBuffer", "in.Start"})};
+                      times->Sum({"in.GetPosition", "in.Prepare", "in.AddBuffer", "in.Start"}),
+                      times->Describe()};
     std::this_thread::sleep_for(std::chrono::milliseconds(30'300));
     times->Clear();
     const double stopMs = TimeMs([&] { record.StopRecord(); });
     const Split stop{stopMs, 0,
-                     times->Sum({"in.GetPosition", "in.Reset", "in.Unprepare", "in.Close"})};
+                     times->Sum({"in.GetPosition", "in.Reset", "in.Unprepare", "in.Close"}),
+                     times->Describe()};
     const double captureCpu = CpuSeconds() - cpuBefore;
     const tavrel::Clip* clip = record.FindClip("bench");
     const int samples = clip != nullptr ? clip->count : 0;
@@ -117,7 +136,8 @@ int main() {
     times->Clear();
     const double playMs = TimeMs([&] { record.PlayRecord(key); });
     const Split play{playMs, times->Sum({"out.Open"}),
-                     times->Sum({"out.GetPosition", "out.Prepare", "out.Write", "out.Restart"})};
+                     times->Sum({"out.GetPosition", "out.Prepare", "out.Write", "out.Restart"}),
+                     times->Describe()};
     record.StopPlay();
     SysFreeString(key);
 

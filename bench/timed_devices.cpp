@@ -1,5 +1,7 @@
 #include "timed_devices.h"
 
+#include <cstdio>
+
 namespace tavrel::bench {
 
 double StepTimes::Sum(std::initializer_list<const char*> names) const {
@@ -9,6 +11,16 @@ double StepTimes::Sum(std::initializer_list<const char*> names) const {
         total += found != m_ms.end() ? found->second : 0.0;
     }
     return total;
+}
+
+std::string StepTimes::Describe() const {
+    std::string text;
+    char item[64];
+    for (const auto& [name, ms] : m_ms) {
+        std::snprintf(item, sizeof item, "%s%s %.2f", text.empty() ? "" : ", ", name.c_str(), ms);
+        text += item;
+    }
+    return text;
 }
 
 namespace {

@@ -26,6 +26,8 @@ class StepTimes {
     }
     // The total of the named steps since the last Clear.
     double Sum(std::initializer_list<const char*> names) const;
+    // Each step and its time, "in.Reset 0.12, in.Close 0.40".
+    std::string Describe() const;
     void Clear() { m_ms.clear(); }
 
   private:

@@ -30,6 +30,8 @@ struct SampleKernels {
                     std::uint8_t* out);
     void (*scale8)(const std::int32_t* source, std::size_t count, double mean, double k,
                    std::uint8_t* out);
+    // 16-bit little-endian PCM as 32-bit samples.
+    void (*widen16)(const std::uint8_t* pcm, std::size_t count, std::int32_t* out);
     // 16-bit little-endian PCM to mu-law and back.
     void (*encodeMuLaw)(const std::uint8_t* pcm, std::size_t count, std::uint8_t* out);
     void (*decodeMuLaw)(const std::uint8_t* codes, std::size_t count, std::uint8_t* pcm);

@@ -10,7 +10,7 @@ namespace avx2_kernels {
 namespace {
 #include "sample_kernels_body.h"
 constexpr SampleKernels kKernels = {
-    "avx2", Measure, Offset16, Offset8, Scale16, Scale8, EncodeMuLaw, DecodeMuLaw,
+    "avx2", Measure, Offset16, Offset8, Scale16, Scale8, Widen16, EncodeMuLaw, DecodeMuLaw,
 };
 }  // namespace
 }  // namespace avx2_kernels

@@ -143,7 +143,8 @@ void DecodeMuLawWide(const std::uint8_t* codes, std::size_t count, std::uint8_t*
 static_assert(kLittleEndian);
 
 constexpr SampleKernels kKernels = {
-    "avx512", MeasureWide, Offset16, Offset8, Scale16Wide, Scale8Wide, EncodeMuLaw, DecodeMuLawWide,
+    "avx512",   MeasureWide, Offset16,    Offset8,         Scale16Wide,
+    Scale8Wide, Widen16,     EncodeMuLaw, DecodeMuLawWide,
 };
 }  // namespace
 }  // namespace avx512_kernels

@@ -100,6 +100,12 @@ void Scale8(const std::int32_t* source, std::size_t count, double mean, double k
     }
 }
 
+void Widen16(const std::uint8_t* pcm, std::size_t count, std::int32_t* out) {
+    for (std::size_t i = 0; i < count; ++i) {
+        out[i] = static_cast<std::int16_t>(Load16(pcm + 2 * i));
+    }
+}
+
 // The biased magnitude (132 to 32767) is exact as a float; its exponent field less 7 is the
 // segment and the next four bits are the mantissa: both at once are bits 19 up, less 134 << 4.
 void EncodeMuLaw(const std::uint8_t* pcm, std::size_t count, std::uint8_t* out) {

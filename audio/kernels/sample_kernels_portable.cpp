@@ -9,7 +9,7 @@ namespace portable_kernels {
 namespace {
 #include "sample_kernels_body.h"
 constexpr SampleKernels kKernels = {
-    "portable", Measure, Offset16, Offset8, Scale16, Scale8, EncodeMuLaw, DecodeMuLaw,
+    "portable", Measure, Offset16, Offset8, Scale16, Scale8, Widen16, EncodeMuLaw, DecodeMuLaw,
 };
 }  // namespace
 }  // namespace portable_kernels

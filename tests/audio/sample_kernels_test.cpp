@@ -171,6 +171,23 @@ TEST(SampleKernels, MuLawBothWaysMatchTheSampleFunctionsExhaustively) {
     }
 }
 
+TEST(SampleKernels, WideningGivesEverySixteenBitValueItsSign) {
+    // Every value, at an odd offset, little-endian as the engine's buffer holds it.
+    std::vector<std::uint8_t> pcm(2 * 65536 + 1);
+    for (std::size_t i = 0; i < 65536; ++i) {
+        pcm[1 + 2 * i] = static_cast<std::uint8_t>(i & 0xFF);
+        pcm[2 + 2 * i] = static_cast<std::uint8_t>(i >> 8);
+    }
+    for (const SampleKernels* kernels : AllKernels()) {
+        std::vector<std::int32_t> out(65536, 0x7EEEEEEE);
+        kernels->widen16(pcm.data() + 1, out.size(), out.data());
+        for (std::size_t i = 0; i < 65536; ++i) {
+            ASSERT_EQ(out[i], static_cast<std::int16_t>(static_cast<std::uint16_t>(i)))
+                << i << ", " << kernels->name;
+        }
+    }
+}
+
 TEST(SampleKernels, MuLawBufferFunctionsTakeNothingForANegativeCount) {
     std::uint8_t out[4] = {7, 7, 7, 7};
     const std::uint8_t in[4] = {1, 2, 3, 4};
