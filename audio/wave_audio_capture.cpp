@@ -60,9 +60,10 @@ bool WaveAudio::StartRecording(double seconds) {
     }
     Recycle(std::move(m_inHeader.data), m_inHeader.bufferLength);
     m_inHeader.bufferLength = 0;
-    // Not cleared: the device writes the bytes before its position, and only those are kept.
-    // Clearing would fault in every page now instead of as the capture reaches it.
-    auto buffer = NewBytes(length);
+    // Zeroed by the allocator: new memory comes zeroed from the system, so no page is touched
+    // now (clearing it here would fault in every page at once; the capture reaches them in
+    // their time).
+    auto buffer = AllocateZeroedBytes(length);
     if (!buffer) {
         SetError(kErrUnspecified, kSourceEngine);
         return false;

@@ -156,7 +156,7 @@ bool WaveAudio::ReuseOrReplaceBuffer(std::int32_t size) {
     return ReplaceBuffer(size);
 }
 
-std::unique_ptr<std::uint8_t[]> WaveAudio::NewBytes(std::size_t size) {
+ByteArray WaveAudio::NewBytes(std::size_t size) {
     if (m_spare && size <= m_spareSize && m_spareSize / 2 <= size && size > 0) {
         m_spareSize = 0;
         return std::move(m_spare);
@@ -164,7 +164,7 @@ std::unique_ptr<std::uint8_t[]> WaveAudio::NewBytes(std::size_t size) {
     return AllocateBytes(size);
 }
 
-void WaveAudio::Recycle(std::unique_ptr<std::uint8_t[]> bytes, std::size_t size) {
+void WaveAudio::Recycle(ByteArray bytes, std::size_t size) {
     // Enough for a 30-second buffer of any usual format; a larger array is not held on to.
     constexpr std::size_t kSpareLimit = std::size_t{8} << 20;
     if (bytes && size > m_spareSize && size <= kSpareLimit) {
@@ -173,7 +173,7 @@ void WaveAudio::Recycle(std::unique_ptr<std::uint8_t[]> bytes, std::size_t size)
     }
 }
 
-void WaveAudio::GiveSpareMemory(std::unique_ptr<std::uint8_t[]> bytes, std::size_t size) {
+void WaveAudio::GiveSpareMemory(ByteArray bytes, std::size_t size) {
     Recycle(std::move(bytes), size);
 }
 

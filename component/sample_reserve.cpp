@@ -1,5 +1,6 @@
 #include "sample_reserve.h"
 
+#include <cstdlib>
 #include <new>
 #include <system_error>
 
@@ -25,7 +26,7 @@ void SampleReserve::Prepare(std::size_t count, std::size_t bytes) {
         m_count = m_samples ? count : 0;
     }
     if (bytes > 0) {
-        m_bytes.reset(new (std::nothrow) std::uint8_t[bytes]);
+        m_bytes.reset(static_cast<std::uint8_t*>(std::malloc(bytes)));
         m_byteCount = m_bytes ? bytes : 0;
     }
     if (m_count == 0 && m_byteCount == 0) {
@@ -55,7 +56,7 @@ std::unique_ptr<std::int32_t[]> SampleReserve::Take(std::size_t count) {
     return std::unique_ptr<std::int32_t[]>(new (std::nothrow) std::int32_t[count == 0 ? 1 : count]);
 }
 
-std::pair<std::unique_ptr<std::uint8_t[]>, std::size_t> SampleReserve::TakeBytes() {
+std::pair<ByteArray, std::size_t> SampleReserve::TakeBytes() {
     Join();
     const std::size_t size = m_byteCount;
     m_byteCount = 0;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -12,9 +13,16 @@
 
 namespace tavrel {
 
+// The engine's byte arrays come from std::malloc or std::calloc (calloc gives zeroed memory
+// without touching pages the system hands over zeroed already).
+struct FreeBytes {
+    void operator()(std::uint8_t* bytes) const noexcept { std::free(bytes); }
+};
+using ByteArray = std::unique_ptr<std::uint8_t[], FreeBytes>;
+
 // A transfer buffer and its bookkeeping, owned by the engine; the device only borrows the bytes.
 struct WaveHeader {
-    std::unique_ptr<std::uint8_t[]> data;
+    ByteArray data;
     std::uint32_t bufferLength = 0;
     std::uint32_t flags = 0;
     std::uint32_t loops = 0;
@@ -77,7 +85,7 @@ class WaveAudio final {
     // Memory for the engine's next byte array of at most `size` bytes and at least half as
     // many, instead of new memory (the contents do not matter). A caller that has faulted the
     // pages in while nothing else ran spares the engine's commands those faults.
-    void GiveSpareMemory(std::unique_ptr<std::uint8_t[]> bytes, std::size_t size);
+    void GiveSpareMemory(ByteArray bytes, std::size_t size);
 
     // Files
     bool LoadWave(const std::string& path);
@@ -107,10 +115,10 @@ class WaveAudio final {
     bool ReuseOrReplaceBuffer(std::int32_t size);
     // A byte array of `size` bytes, contents unspecified: the spare when it fits, else new
     // memory; null when the memory cannot be had.
-    std::unique_ptr<std::uint8_t[]> NewBytes(std::size_t size);
+    ByteArray NewBytes(std::size_t size);
     // Keeps an array of `size` bytes that the engine no longer uses as its spare, when it is
     // larger than the spare there is; else frees it.
-    void Recycle(std::unique_ptr<std::uint8_t[]> bytes, std::size_t size);
+    void Recycle(ByteArray bytes, std::size_t size);
 
     WaveFormat m_format;
     WaveHeader m_inHeader;
@@ -123,11 +131,11 @@ class WaveAudio final {
     bool m_bInOpen = false;
     bool m_bOutOpen = false;
     // At least m_nBufferSize bytes.
-    std::unique_ptr<std::uint8_t[]> m_pBuffer;
+    ByteArray m_pBuffer;
     std::int32_t m_nBufferSize = 0;
     // One array no longer in use, kept for the next that fits: memory that is already in use
     // costs no page faults, which on a 30-second buffer cost more than copying it.
-    std::unique_ptr<std::uint8_t[]> m_spare;
+    ByteArray m_spare;
     std::size_t m_spareSize = 0;
     std::string m_strError;
     std::shared_ptr<DeviceFactory> m_devices;

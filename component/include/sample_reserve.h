@@ -12,6 +12,8 @@
 #include <thread>
 #include <utility>
 
+#include "wave_audio.h"
+
 namespace tavrel {
 
 class SampleReserve final {
@@ -28,7 +30,7 @@ class SampleReserve final {
     // half of it, else a new array. Null only when the memory cannot be had.
     std::unique_ptr<std::int32_t[]> Take(std::size_t count);
     // The byte array and its size (null and 0 when there is none), stopping the preparation.
-    std::pair<std::unique_ptr<std::uint8_t[]>, std::size_t> TakeBytes();
+    std::pair<ByteArray, std::size_t> TakeBytes();
     // Stops the thread and frees the room.
     void Drop();
 
@@ -37,7 +39,7 @@ class SampleReserve final {
 
     std::unique_ptr<std::int32_t[]> m_samples;
     std::size_t m_count = 0;
-    std::unique_ptr<std::uint8_t[]> m_bytes;
+    ByteArray m_bytes;
     std::size_t m_byteCount = 0;
     std::atomic<bool> m_stop{false};
     std::thread m_toucher;
