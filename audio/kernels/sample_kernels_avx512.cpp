@@ -16,8 +16,18 @@ namespace avx512_kernels {
 namespace {
 #include "sample_kernels_body.h"
 
-// The blocked sum of the compiled Measure, 32 values a step in two sets of accumulators so that
-// no step waits for the one before.
+// The smallest and largest value and the sum, 32 values a step in two sets of accumulators so
+// that no step waits for the one before, in blocks of kNarrowBlock values. While every value so
+// far lies within +-2^25 the values are added as they are: a block gives each 32-bit lane at
+// most 32 of them, below 2^30 in size. The first block that reaches further is summed again,
+// and every later one, as the blocked sum of the compiled Measure (high and low halves apart).
+constexpr std::size_t kNarrowBlock = 1024;
+
+inline __m512i WidenedSum(__m512i lanes) {
+    return _mm512_add_epi64(_mm512_cvtepi32_epi64(_mm512_castsi512_si256(lanes)),
+                            _mm512_cvtepi32_epi64(_mm512_extracti64x4_epi64(lanes, 1)));
+}
+
 SampleRange MeasureWide(const std::int32_t* source, std::size_t count) {
     constexpr std::size_t kStep = 32;
     const std::size_t whole = count - count % kStep;
@@ -25,13 +35,40 @@ SampleRange MeasureWide(const std::int32_t* source, std::size_t count) {
         return Measure(source, count);
     }
     const __m512i lowMask = _mm512_set1_epi32(0xFFFF);
+    const __m512i narrowTop = _mm512_set1_epi32(1 << 25);
+    const __m512i narrowBottom = _mm512_set1_epi32(-(1 << 25));
     __m512i mn0 = _mm512_loadu_si512(source);
     __m512i mx0 = mn0;
     __m512i mn1 = mn0;
     __m512i mx1 = mn0;
+    __m512i sums = _mm512_setzero_si512();  // 64-bit lanes
     std::int64_t sum = 0;
-    for (std::size_t start = 0; start < whole; start += kSumBlock) {
-        const std::size_t end = whole - start > kSumBlock ? start + kSumBlock : whole;
+    bool narrow = true;
+    for (std::size_t start = 0; start < whole; start += kNarrowBlock) {
+        const std::size_t end = whole - start > kNarrowBlock ? start + kNarrowBlock : whole;
+        if (narrow) {
+            __m512i direct0 = _mm512_setzero_si512();
+            __m512i direct1 = _mm512_setzero_si512();
+            for (std::size_t i = start; i < end; i += kStep) {
+                const __m512i a = _mm512_loadu_si512(source + i);
+                const __m512i b = _mm512_loadu_si512(source + i + 16);
+                mn0 = _mm512_min_epi32(mn0, a);
+                mx0 = _mm512_max_epi32(mx0, a);
+                mn1 = _mm512_min_epi32(mn1, b);
+                mx1 = _mm512_max_epi32(mx1, b);
+                direct0 = _mm512_add_epi32(direct0, a);
+                direct1 = _mm512_add_epi32(direct1, b);
+            }
+            const __mmask16 wide =
+                _mm512_cmpge_epi32_mask(_mm512_max_epi32(mx0, mx1), narrowTop) |
+                _mm512_cmple_epi32_mask(_mm512_min_epi32(mn0, mn1), narrowBottom);
+            if (wide == 0) {
+                sums = _mm512_add_epi64(sums,
+                                        _mm512_add_epi64(WidenedSum(direct0), WidenedSum(direct1)));
+                continue;
+            }
+            narrow = false;
+        }
         __m512i high0 = _mm512_setzero_si512();
         __m512i high1 = _mm512_setzero_si512();
         __m512i low0 = _mm512_setzero_si512();
@@ -48,15 +85,16 @@ SampleRange MeasureWide(const std::int32_t* source, std::size_t count) {
             low0 = _mm512_add_epi32(low0, _mm512_and_si512(a, lowMask));
             low1 = _mm512_add_epi32(low1, _mm512_and_si512(b, lowMask));
         }
-        // A block's kSumBlock values give high halves of at most 2^29 in size and low halves
-        // below 2^30 in all: exact in 32 bits, lane by lane and added up.
+        // A block's values give high halves of at most 2^25 in size and low halves below 2^26
+        // in all: exact in 32 bits, lane by lane and added up.
         const std::int64_t high = _mm512_reduce_add_epi32(_mm512_add_epi32(high0, high1));
         const auto low =
             static_cast<std::uint32_t>(_mm512_reduce_add_epi32(_mm512_add_epi32(low0, low1)));
         sum += high * 65536 + low;
     }
     SampleRange range{_mm512_reduce_min_epi32(_mm512_min_epi32(mn0, mn1)),
-                      _mm512_reduce_max_epi32(_mm512_max_epi32(mx0, mx1)), sum};
+                      _mm512_reduce_max_epi32(_mm512_max_epi32(mx0, mx1)),
+                      sum + _mm512_reduce_add_epi64(sums)};
     if (whole < count) {
         const SampleRange rest = Measure(source + whole, count - whole);
         range.mn = rest.mn < range.mn ? rest.mn : range.mn;

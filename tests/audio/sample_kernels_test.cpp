@@ -127,6 +127,15 @@ TEST(SampleKernels, FittingMatchesThePlainCodeOnAdversarialInput) {
         halves.push_back(x);
     }
     cases.push_back({"products near halves", halves});
+    // Small values for some blocks, then values too large to add as they are, then small again;
+    // and values at the edge of the small ones (+-2^25).
+    std::vector<std::int32_t> narrowThenWide(5000, -20000);
+    narrowThenWide[1] = 20000;
+    std::fill(narrowThenWide.begin() + 3100, narrowThenWide.begin() + 4000, 1 << 30);
+    cases.push_back({"small values, then large ones", narrowThenWide});
+    std::vector<std::int32_t> edge(3000, (1 << 25) - 1);
+    edge[2500] = -(1 << 25);
+    cases.push_back({"values at the edge of the small ones", edge});
     // Past 2^22 samples of large values the integer sum is no longer the double sum: the slow,
     // ordered sum must take over and give the plain code's mean.
     std::vector<std::int32_t> big((std::size_t{1} << 22) + 5);
