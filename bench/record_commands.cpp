@@ -146,7 +146,7 @@ int main() {
     PrintSplit("StopRecord", stop);
     PrintSplit("PlayRecord", play);
     PrintParts(samples);
-    std::printf("capture_cpu_seconds %.3f\n", captureCpu);
+    std::printf("capture_cpu_seconds %.4f\n", captureCpu);
     // The commands' own costs against their 2 ms bound (the device open taken out).
     std::printf("ratio\tStopRecord of a full capture / 2 ms\t%.2f\t1\n", stop.total / 2);
     std::printf("ratio\tPlayRecord without the open / 2 ms\t%.2f\t1\n",
