@@ -3,14 +3,21 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
-#include <new>
+
+#include "wave_audio.h"
 
 namespace tavrel {
 
 // Null when the memory cannot be had. A size of 0 gives a valid, empty array.
-inline std::unique_ptr<std::uint8_t[]> AllocateBytes(std::size_t size) {
-    return std::unique_ptr<std::uint8_t[]>(new (std::nothrow) std::uint8_t[size == 0 ? 1 : size]);
+inline ByteArray AllocateBytes(std::size_t size) {
+    return ByteArray(static_cast<std::uint8_t*>(std::malloc(size == 0 ? 1 : size)));
+}
+
+// The same, all bytes zero.
+inline ByteArray AllocateZeroedBytes(std::size_t size) {
+    return ByteArray(static_cast<std::uint8_t*>(std::calloc(size == 0 ? 1 : size, 1)));
 }
 
 // A count as a size: a negative count counts as 0.

@@ -5,6 +5,7 @@
 
 #include "byte_buffer.h"
 #include "error_texts.h"
+#include "sample_kernels.h"
 #include "wave_audio.h"
 
 namespace tavrel {
@@ -57,14 +58,16 @@ bool WaveAudio::StartRecording(double seconds) {
     if (!OpenInput()) {
         return false;
     }
-    m_inHeader.data.reset();
+    Recycle(std::move(m_inHeader.data), m_inHeader.bufferLength);
     m_inHeader.bufferLength = 0;
-    auto buffer = AllocateBytes(length);
+    // Zeroed by the allocator: new memory comes zeroed from the system, so no page is touched
+    // now (clearing it here would fault in every page at once; the capture reaches them in
+    // their time).
+    auto buffer = AllocateZeroedBytes(length);
     if (!buffer) {
         SetError(kErrUnspecified, kSourceEngine);
         return false;
     }
-    std::memset(buffer.get(), 0, length);
     m_inHeader.data = std::move(buffer);
     m_inHeader.bufferLength = length;
 
@@ -128,6 +131,10 @@ bool WaveAudio::StopRecording() {
         SetError(result, kSourceInput);
         return false;
     }
+    // Handed back and copied out: the capture buffer serves again as the spare (a playback
+    // copy of the capture, most likely next, fits it).
+    Recycle(std::move(m_inHeader.data), m_inHeader.bufferLength);
+    m_inHeader.bufferLength = 0;
     return CloseInput();
 }
 
@@ -162,12 +169,7 @@ int WaveAudio::GetSamples(std::int32_t* destination, int count) const {
             }
             return n;
         case 16:
-            for (int i = 0; i < n; ++i) {
-                const auto low = static_cast<unsigned>(bytes[2 * i]);
-                const auto high = static_cast<unsigned>(bytes[2 * i + 1]);
-                destination[i] =
-                    static_cast<std::int16_t>(static_cast<std::uint16_t>(low | high << 8));
-            }
+            CurrentSampleKernels().widen16(bytes, static_cast<std::size_t>(n), destination);
             return n;
         default:
             return 0;

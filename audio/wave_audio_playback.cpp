@@ -44,9 +44,9 @@ bool WaveAudio::Play() {
         }
     }
     const auto length = static_cast<std::uint32_t>(m_nBufferSize);
-    m_outHeader.data.reset();
+    Recycle(std::move(m_outHeader.data), m_outHeader.bufferLength);
     m_outHeader.bufferLength = 0;
-    auto copy = AllocateBytes(length);
+    auto copy = NewBytes(length);
     if (!copy) {
         SetError(kErrUnspecified, kSourceEngine);
         return false;

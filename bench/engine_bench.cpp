@@ -133,13 +133,17 @@ class RecordingReporter : public benchmark::ConsoleReporter {
 }  // namespace
 
 // After the table, each figure as a ratio to the memcpy of the 1,920,000 bytes of 16-bit
-// samples measured in this run, one "ratio" line each for bench/run-all.
+// samples measured in this run (medians when the run repeats), one "ratio" line each for
+// bench/run-all.
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     RecordingReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
-    const auto memcpy = reporter.times.find("MemcpyOfTheOutput");
+    auto memcpy = reporter.times.find("MemcpyOfTheOutput_median");
+    if (memcpy == reporter.times.end()) {
+        memcpy = reporter.times.find("MemcpyOfTheOutput");
+    }
     if (memcpy == reporter.times.end() || memcpy->second <= 0) {
         return 0;
     }
@@ -154,7 +158,11 @@ int main(int argc, char** argv) {
         {"MuLawToPcm16", "MuLawToPcm16 / memcpy", 3},
     };
     for (const auto& f : figures) {
-        const auto time = reporter.times.find(f.name);
+        // With repetitions, the median of them.
+        auto time = reporter.times.find(std::string(f.name) + "_median");
+        if (time == reporter.times.end()) {
+            time = reporter.times.find(f.name);
+        }
         if (time != reporter.times.end()) {
             std::printf("ratio\t%s\t%.2f\t%.0f\n", f.figure, time->second / memcpy->second,
                         f.limit);

@@ -1,16 +1,27 @@
 // Times the component's commands on the real sound server, and the CPU a 30-second capture
 // costs this process. Run through bench/capture-cpu, which starts a private server and compares
 // with parec capturing the same 30 seconds.
+//
+// Each command's time is split into the device's steps (timed by a wrapper around the platform's
+// devices: opening, handing buffers over and back, stopping) and the engine's own work; the
+// engine's parts (allocation, conversion, copy) are then timed alone on the same sizes.
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "com_platform.h"
 #include "device.h"
 #include "record.h"
+#include "timed_devices.h"
 #include "uncounted_object.h"
+#include "wave_audio.h"
 
 namespace {
 
@@ -34,41 +45,111 @@ double TimeMs(F f) {
     return Ms(Clock::now() - start);
 }
 
+// Keeps the compiler from leaving out writes to memory that is never read.
+void Keep(const void* p) {
+    asm volatile("" : : "r"(p) : "memory");
+}
+
+struct Split {
+    double total;
+    double open;        // the device's Open
+    double device;      // the device's other steps
+    std::string steps;  // each of them
+    double ours() const { return total - open - device; }
+};
+
+void PrintSplit(const char* command, const Split& s) {
+    std::printf("%s: %.2f ms = device open %.2f + device steps %.2f + engine %.2f\n", command,
+                s.total, s.open, s.device, s.ours());
+    std::printf("  device steps: %s\n", s.steps.c_str());
+}
+
+// The median of five runs.
+template <typename F>
+double MedianMs(F f) {
+    std::vector<double> runs;
+    for (int i = 0; i < 5; ++i) {
+        runs.push_back(TimeMs(f));
+    }
+    std::sort(runs.begin(), runs.end());
+    return runs[2];
+}
+
+// The engine's parts alone, on a 30-second clip's sizes: a new array touched once (the page
+// faults that StopRecord no longer pays: one run, as the allocator reuses the memory after), and
+// the medians of five runs of the 16- to 32-bit conversion and of a copy into memory in use, and
+// of sample fitting.
+void PrintParts(int samples) {
+    const auto n = static_cast<std::size_t>(samples);
+    std::vector<std::uint8_t> pcm(2 * n, 1);
+    std::vector<std::uint8_t> warmBytes(2 * n);
+    std::vector<std::int32_t> warmSamples(n);
+    const double fresh = TimeMs([&] {
+        auto array = std::make_unique_for_overwrite<std::int32_t[]>(n);
+        std::memset(array.get(), 0, 4 * n);
+        Keep(array.get());
+    });
+    const double copy = MedianMs([&] {
+        std::memcpy(warmBytes.data(), pcm.data(), pcm.size());
+        Keep(warmBytes.data());
+    });
+    tavrel::WaveAudio wave(1, 32000, 16);
+    wave.SetBytes(pcm.data(), static_cast<int>(pcm.size()));
+    const double convert = MedianMs([&] {
+        wave.GetSamples(warmSamples.data(), samples);
+        Keep(warmSamples.data());
+    });
+    const double fit = MedianMs([&] { wave.SetSamples(warmSamples.data(), samples); });
+    std::printf(
+        "engine parts alone for %d samples: a new %zu-byte array touched once %.2f ms; "
+        "medians of five: 16 to 32 bits %.2f ms, copy of %zu bytes %.2f ms, "
+        "SetSamples %.2f ms\n",
+        samples, 4 * n, fresh, convert, pcm.size(), copy, fit);
+}
+
 }  // namespace
 
 int main() {
+    auto times = std::make_shared<tavrel::bench::StepTimes>();
+    tavrel::ScopedReplacement<tavrel::DeviceFactory> timed(
+        tavrel::DeviceFactorySeam(), std::make_shared<tavrel::bench::TimedDeviceFactory>(
+                                         tavrel::MakePlatformDeviceFactory(), times));
     BSTR key = SysAllocString(u"bench");
     tavrel::testing::UncountedObject<tavrel::CRecord> record;
 
-    // What opening a device costs by itself: connecting to the server and making a stream.
-    auto factory = tavrel::MakePlatformDeviceFactory();
-    double connectMs = 0;
-    for (int i = 0; i < 5; ++i) {
-        auto device = factory->CreateInput();
-        connectMs += TimeMs([&] { device->Open(record.Engine().GetFormat()); }) / 5;
-        device->Close();
-    }
-
     const double cpuBefore = CpuSeconds();
+    times->Clear();
     const double startMs = TimeMs([&] { record.StartRecord(key); });
+    const Split start{startMs, times->Sum({"in.Open"}),
+                      times->Sum({"in.GetPosition", "in.Prepare", "in.AddBuffer", "in.Start"}),
+                      times->Describe()};
     std::this_thread::sleep_for(std::chrono::milliseconds(30'300));
+    times->Clear();
     const double stopMs = TimeMs([&] { record.StopRecord(); });
+    const Split stop{stopMs, 0,
+                     times->Sum({"in.GetPosition", "in.Reset", "in.Unprepare", "in.Close"}),
+                     times->Describe()};
     const double captureCpu = CpuSeconds() - cpuBefore;
     const tavrel::Clip* clip = record.FindClip("bench");
+    const int samples = clip != nullptr ? clip->count : 0;
 
+    times->Clear();
     const double playMs = TimeMs([&] { record.PlayRecord(key); });
+    const Split play{playMs, times->Sum({"out.Open"}),
+                     times->Sum({"out.GetPosition", "out.Prepare", "out.Write", "out.Restart"}),
+                     times->Describe()};
     record.StopPlay();
     SysFreeString(key);
 
-    std::printf("device open (connect + stream): %.2f ms\n", connectMs);
-    std::printf("StartRecord: %.2f ms (%.2f ms without the open)\n", startMs, startMs - connectMs);
-    std::printf("StopRecord of a full 30-second capture (%d samples): %.2f ms\n",
-                clip != nullptr ? clip->count : 0, stopMs);
-    std::printf("PlayRecord of a 30-second clip: %.2f ms (%.2f ms without the open)\n", playMs,
-                playMs - connectMs);
-    std::printf("capture_cpu_seconds %.3f\n", captureCpu);
+    PrintSplit("StartRecord", start);
+    std::printf("StopRecord of a full 30-second capture: %d samples\n", samples);
+    PrintSplit("StopRecord", stop);
+    PrintSplit("PlayRecord", play);
+    PrintParts(samples);
+    std::printf("capture_cpu_seconds %.4f\n", captureCpu);
     // The commands' own costs against their 2 ms bound (the device open taken out).
-    std::printf("ratio\tStopRecord of a full capture / 2 ms\t%.2f\t1\n", stopMs / 2);
-    std::printf("ratio\tPlayRecord without the open / 2 ms\t%.2f\t1\n", (playMs - connectMs) / 2);
+    std::printf("ratio\tStopRecord of a full capture / 2 ms\t%.2f\t1\n", stop.total / 2);
+    std::printf("ratio\tPlayRecord without the open / 2 ms\t%.2f\t1\n",
+                (play.total - play.open) / 2);
     return 0;
 }

@@ -8,3 +8,4 @@ set(TAVREL_MINGW_TRIPLET i686-w64-mingw32)
 set(CMAKE_C_FLAGS_INIT "-msse2 -mfpmath=sse")
 set(CMAKE_CXX_FLAGS_INIT "-msse2 -mfpmath=sse")
 include(${CMAKE_CURRENT_LIST_DIR}/toolchain-mingw-common.cmake)
+

@@ -5,6 +5,8 @@
 
 namespace tavrel {
 
-std::string NarrowFromBstr(BSTR text) { return com::Utf8FromUtf16(text); }
+std::string NarrowFromBstr(BSTR text) {
+    return com::Utf8FromUtf16(text);
+}
 
 }  // namespace tavrel

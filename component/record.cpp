@@ -1,5 +1,6 @@
 #include "record.h"
 
+#include <memory>
 #include <new>
 
 #include "key_conversion.h"
@@ -50,11 +51,17 @@ HRESULT STDMETHODCALLTYPE CRecord::StartRecord(BSTR key) {
         m_strCurrentKey = NarrowFromBstr(key);
         // Whatever waited for StopRecord is discarded by the new start (or by the empty key).
         DropWaitingCapture();
+        m_reserve.Drop();
         if (m_strCurrentKey.empty()) {
             return;
         }
         m_pWave->Reset();
-        m_pWave->StartRecording(m_dMaxSeconds);
+        if (m_pWave->StartRecording(m_dMaxSeconds)) {
+            const std::uint32_t bytes = m_pWave->GetCaptureBufferSize();
+            const int bytesPerSample = m_pWave->GetBitsPerSample() / 8;
+            m_reserve.Prepare(
+                bytesPerSample > 0 ? bytes / static_cast<std::uint32_t>(bytesPerSample) : 0, bytes);
+        }
     });
 }
 
@@ -63,27 +70,31 @@ HRESULT STDMETHODCALLTYPE CRecord::StopRecord() {
         if (m_strCurrentKey.empty()) {
             return;
         }
+        // The engine's copy of the capture goes into memory made ready meanwhile.
+        auto [spare, spareSize] = m_reserve.TakeBytes();
+        m_pWave->GiveSpareMemory(std::move(spare), spareSize);
         m_pWave->StopRecording();
-        std::unique_ptr<std::int32_t[]> samples;
-        std::int32_t count = 0;
+        const std::size_t count = m_bCaptureKeptAside
+                                      ? m_waitingCapture.size()
+                                      : static_cast<std::size_t>(m_pWave->GetSampleCount());
+        // Not cleared first: every sample is written below.
+        std::unique_ptr<std::int32_t[]> samples = m_reserve.Take(count);
+        if (!samples) {
+            throw std::bad_alloc();
+        }
         if (m_bCaptureKeptAside) {
-            count = static_cast<std::int32_t>(m_waitingCapture.size());
-            samples = std::make_unique<std::int32_t[]>(m_waitingCapture.size());
             std::copy(m_waitingCapture.begin(), m_waitingCapture.end(), samples.get());
         } else {
-            const int n = m_pWave->GetSampleCount();
-            count = n;
-            samples = std::make_unique<std::int32_t[]>(static_cast<std::size_t>(n));
-            m_pWave->GetSamples(samples.get(), n);
+            m_pWave->GetSamples(samples.get(), static_cast<int>(count));
         }
         if (Clip* clip = FindClip(m_strCurrentKey)) {
             clip->samples = std::move(samples);
-            clip->count = count;
+            clip->count = static_cast<std::int32_t>(count);
         } else {
             auto added = std::make_unique<Clip>();
             added->key = m_strCurrentKey;
             added->samples = std::move(samples);
-            added->count = count;
+            added->count = static_cast<std::int32_t>(count);
             m_clips.push_back(std::move(added));
         }
         DropWaitingCapture();

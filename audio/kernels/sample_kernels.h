@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 namespace tavrel {
 
@@ -29,14 +30,19 @@ struct SampleKernels {
                     std::uint8_t* out);
     void (*scale8)(const std::int32_t* source, std::size_t count, double mean, double k,
                    std::uint8_t* out);
+    // 16-bit little-endian PCM as 32-bit samples.
+    void (*widen16)(const std::uint8_t* pcm, std::size_t count, std::int32_t* out);
     // 16-bit little-endian PCM to mu-law and back.
     void (*encodeMuLaw)(const std::uint8_t* pcm, std::size_t count, std::uint8_t* out);
     void (*decodeMuLaw)(const std::uint8_t* codes, std::size_t count, std::uint8_t* pcm);
 };
 
 const SampleKernels& PortableSampleKernels();
-// The vector table when it is built and this processor runs it, else nullptr.
+// The widest vector table that is built and that this processor runs, else nullptr.
 const SampleKernels* VectorSampleKernels();
+// Every table this build has and this processor runs, the portable one first: the tests compare
+// them all.
+std::vector<const SampleKernels*> RunnableSampleKernels();
 // The vector table where there is one, else the portable one; chosen once.
 const SampleKernels& CurrentSampleKernels();
 

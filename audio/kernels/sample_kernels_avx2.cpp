@@ -8,8 +8,10 @@
 namespace tavrel {
 namespace avx2_kernels {
 namespace {
-constexpr const char* kKernelSetName = "avx2";
 #include "sample_kernels_body.h"
+constexpr SampleKernels kKernels = {
+    "avx2", Measure, Offset16, Offset8, Scale16, Scale8, Widen16, EncodeMuLaw, DecodeMuLaw,
+};
 }  // namespace
 }  // namespace avx2_kernels
 

@@ -2,7 +2,8 @@
 // table look-up. Included inside a namespace by each instruction set's file, so it includes
 // nothing and calls no inline function of a header (an inline function compiled for wider
 // instructions could be the one the linker keeps for the portable callers too).
-// Needs <cstring> (memcpy), <bit> (std::endian) and sample_kernels.h included before.
+// Needs <cstring> (memcpy), <bit> (std::endian) and sample_kernels.h included before. Each file
+// makes its table of these loops, or of its own in their place.
 
 constexpr bool kLittleEndian = std::endian::native == std::endian::little;
 
@@ -99,6 +100,12 @@ void Scale8(const std::int32_t* source, std::size_t count, double mean, double k
     }
 }
 
+void Widen16(const std::uint8_t* pcm, std::size_t count, std::int32_t* out) {
+    for (std::size_t i = 0; i < count; ++i) {
+        out[i] = static_cast<std::int16_t>(Load16(pcm + 2 * i));
+    }
+}
+
 // The biased magnitude (132 to 32767) is exact as a float; its exponent field less 7 is the
 // segment and the next four bits are the mantissa: both at once are bits 19 up, less 134 << 4.
 void EncodeMuLaw(const std::uint8_t* pcm, std::size_t count, std::uint8_t* out) {
@@ -128,7 +135,3 @@ void DecodeMuLaw(const std::uint8_t* codes, std::size_t count, std::uint8_t* pcm
         Store16(pcm + 2 * i, static_cast<std::uint16_t>((magnitude ^ negative) - negative));
     }
 }
-
-constexpr SampleKernels kKernels = {
-    kKernelSetName, Measure, Offset16, Offset8, Scale16, Scale8, EncodeMuLaw, DecodeMuLaw,
-};

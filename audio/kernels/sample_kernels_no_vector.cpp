@@ -7,4 +7,8 @@ const SampleKernels* VectorSampleKernels() {
     return nullptr;
 }
 
+std::vector<const SampleKernels*> RunnableSampleKernels() {
+    return {&PortableSampleKernels()};
+}
+
 }  // namespace tavrel

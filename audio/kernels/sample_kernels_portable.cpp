@@ -7,8 +7,10 @@
 namespace tavrel {
 namespace portable_kernels {
 namespace {
-constexpr const char* kKernelSetName = "portable";
 #include "sample_kernels_body.h"
+constexpr SampleKernels kKernels = {
+    "portable", Measure, Offset16, Offset8, Scale16, Scale8, Widen16, EncodeMuLaw, DecodeMuLaw,
+};
 }  // namespace
 }  // namespace portable_kernels
 

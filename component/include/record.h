@@ -15,6 +15,7 @@
 #include "atl.h"
 #include "com_platform.h"
 #include "resource.h"
+#include "sample_reserve.h"
 #include "wave_audio.h"
 
 // The interface header is generated (by widl on Windows): its interfaces have no virtual
@@ -91,6 +92,8 @@ class CRecord : public atl::CComObjectRootEx<atl::CComSingleThreadModel>,
     // engine's sample buffer, so that StopRecord still stores what was recorded.
     std::vector<std::int32_t> m_waitingCapture;
     bool m_bCaptureKeptAside = false;
+    // The memory of the next clip, made ready while the capture runs.
+    SampleReserve m_reserve;
 
     void KeepWaitingCaptureAside();
     void DropWaitingCapture();

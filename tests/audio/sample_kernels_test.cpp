@@ -21,11 +21,7 @@ constexpr std::int32_t kMin = std::numeric_limits<std::int32_t>::min();
 constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
 
 std::vector<const SampleKernels*> AllKernels() {
-    std::vector<const SampleKernels*> all{&PortableSampleKernels()};
-    if (VectorSampleKernels() != nullptr) {
-        all.push_back(VectorSampleKernels());
-    }
-    return all;
+    return RunnableSampleKernels();
 }
 
 // The plain fitting: a double sum in order, per-sample rules in 64-bit arithmetic.
@@ -131,6 +127,15 @@ TEST(SampleKernels, FittingMatchesThePlainCodeOnAdversarialInput) {
         halves.push_back(x);
     }
     cases.push_back({"products near halves", halves});
+    // Small values for some blocks, then values too large to add as they are, then small again;
+    // and values at the edge of the small ones (+-2^25).
+    std::vector<std::int32_t> narrowThenWide(5000, -20000);
+    narrowThenWide[1] = 20000;
+    std::fill(narrowThenWide.begin() + 3100, narrowThenWide.begin() + 4000, 1 << 30);
+    cases.push_back({"small values, then large ones", narrowThenWide});
+    std::vector<std::int32_t> edge(3000, (1 << 25) - 1);
+    edge[2500] = -(1 << 25);
+    cases.push_back({"values at the edge of the small ones", edge});
     // Past 2^22 samples of large values the integer sum is no longer the double sum: the slow,
     // ordered sum must take over and give the plain code's mean.
     std::vector<std::int32_t> big((std::size_t{1} << 22) + 5);
@@ -171,6 +176,23 @@ TEST(SampleKernels, MuLawBothWaysMatchTheSampleFunctionsExhaustively) {
             const auto value = static_cast<std::int16_t>(decoded[i] | decoded[i + 1] << 8);
             ASSERT_EQ(value, MuLawToLinear(static_cast<std::uint8_t>(c)))
                 << c << ", " << kernels->name;
+        }
+    }
+}
+
+TEST(SampleKernels, WideningGivesEverySixteenBitValueItsSign) {
+    // Every value, at an odd offset, little-endian as the engine's buffer holds it.
+    std::vector<std::uint8_t> pcm(2 * 65536 + 1);
+    for (std::size_t i = 0; i < 65536; ++i) {
+        pcm[1 + 2 * i] = static_cast<std::uint8_t>(i & 0xFF);
+        pcm[2 + 2 * i] = static_cast<std::uint8_t>(i >> 8);
+    }
+    for (const SampleKernels* kernels : AllKernels()) {
+        std::vector<std::int32_t> out(65536, 0x7EEEEEEE);
+        kernels->widen16(pcm.data() + 1, out.size(), out.data());
+        for (std::size_t i = 0; i < 65536; ++i) {
+            ASSERT_EQ(out[i], static_cast<std::int16_t>(static_cast<std::uint16_t>(i)))
+                << i << ", " << kernels->name;
         }
     }
 }
