@@ -292,12 +292,14 @@ int WaveAudio::CopyBytes(std::uint8_t* destination, int count) const {
 
 void WaveAudio::SetBytes(const std::uint8_t* source, int count) {
     const int n = source != nullptr && count > 0 ? count : 0;
-    if (!ReplaceBuffer(n)) {
-        return;
+    // The source may be the sample buffer itself (GetBuffer): copied before that buffer goes.
+    ByteArray bytes = NewBytes(static_cast<std::size_t>(n));
+    if (bytes && n > 0) {
+        std::memcpy(bytes.get(), source, static_cast<std::size_t>(n));
     }
-    if (n > 0) {
-        std::memcpy(m_pBuffer.get(), source, static_cast<std::size_t>(n));
-    }
+    Recycle(std::move(m_pBuffer), static_cast<std::size_t>(m_nBufferSize));
+    m_pBuffer = std::move(bytes);
+    m_nBufferSize = m_pBuffer ? n : 0;
 }
 
 }  // namespace tavrel

@@ -397,5 +397,16 @@ TEST_F(WaveFiles, CopyAndSetBytes) {
     EXPECT_EQ(wave.GetBufferSize(), 0) << "a negative count counts as 0";
 }
 
+TEST_F(WaveFiles, SetBytesFromItsOwnBufferKeepsTheBytes) {
+    wave.SetBytes(sixBytes.data(), 6);
+    wave.SetBytes(wave.GetBuffer() + 2, 4);
+    Bytes out(4);
+    ASSERT_EQ(wave.CopyBytes(out.data(), 4), 4);
+    EXPECT_EQ(out, Bytes(sixBytes.begin() + 2, sixBytes.end()));
+    wave.SetBytes(wave.GetBuffer(), 4);
+    ASSERT_EQ(wave.CopyBytes(out.data(), 4), 4);
+    EXPECT_EQ(out, Bytes(sixBytes.begin() + 2, sixBytes.end()));
+}
+
 }  // namespace
 }  // namespace tavrel
