@@ -172,3 +172,41 @@ TEST(ScriptLimits, NestingThatTheStackCannotHoldIsOutOfStackSpace) {
 
 }  // namespace
 }  // namespace tavrel::script
+
+namespace tavrel::script {
+namespace {
+
+struct StepCase {
+    const char* source;
+    int code;
+    const char* out;
+};
+
+// A host that limits steps stops endless loops, also an empty one and one under On Error Resume
+// Next, and lets a short script finish; WScript.Sleep goes to the host's sleep.
+TEST(ScriptSteps, TheLimitStopsEndlessLoopsOnly) {
+    const StepCase cases[] = {
+        {"Do\nLoop\n", 1, ""},
+        {"On Error Resume Next\nDo While True : x = x + 1 : Loop\n", 1, ""},
+        {"Sub F() : F : End Sub\nOn Error Resume Next\nFor i = 1 To 2000000 : Next\n", 1, ""},
+        {"For i = 1 To 10 : WScript.Sleep 100000 : Next\nWScript.Echo i\n", 0, "11\n"},
+    };
+    for (const StepCase& step : cases) {
+        std::ostringstream out;
+        std::ostringstream err;
+        Interpreter interpreter({"steps.vbs", {}, &out, &err, {}});
+        long long slept = 0;
+        interpreter.LimitSteps(1000);
+        interpreter.SetSleep([&slept](long long milliseconds) { slept += milliseconds; });
+        EXPECT_EQ(interpreter.Run(Parse(step.source)), step.code) << step.source;
+        EXPECT_EQ(out.str(), step.out) << step.source;
+        if (step.code == 1) {
+            EXPECT_EQ(err.str(), "steps.vbs: stopped after 1000 steps\n") << step.source;
+        } else {
+            EXPECT_EQ(slept, 1000000);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace tavrel::script
