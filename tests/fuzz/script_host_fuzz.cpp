@@ -1,7 +1,7 @@
 // Fuzz target: the script host parses any text or refuses it with a syntax error, and runs
 // what it parsed to the end, to an error or to its step limit, with CreateObject("Tavrel.Record")
-// giving a Record object over scripted devices. WScript.Sleep does not sleep. Every object is
-// released when the run ends.
+// giving a Record object over scripted devices. WScript.Sleep does not sleep, texts are at most
+// a million characters. Every object is released when the run ends.
 #include <cstddef>
 #include <cstdint>
 #include <sstream>
@@ -12,10 +12,13 @@
 #include "script_interpreter.h"
 #include "script_syntax.h"
 #include "script_syntax_error.h"
+#include "script_value.h"
 
 namespace {
 
 constexpr std::size_t kStepLimit = 2000;
+// Texts a script builds stay far below the fuzzer's memory limit.
+constexpr std::size_t kMaxTextLength = std::size_t{1} << 20;
 
 HRESULT CreateObject(const std::string& progId, IDispatch** object, std::string& explanation) {
     *object = nullptr;
@@ -34,6 +37,8 @@ HRESULT CreateObject(const std::string& progId, IDispatch** object, std::string&
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    static const bool limited = (tavrel::script::Value::SetMaxTextLength(kMaxTextLength), true);
+    (void)limited;
     const std::string source(reinterpret_cast<const char*>(data), size);
     tavrel::script::Block script;
     try {

@@ -4,6 +4,7 @@
 #include <pthread.h>
 
 #include <atomic>
+#include <limits>
 #include <sstream>
 
 #include "script_run.h"
@@ -206,6 +207,24 @@ TEST(ScriptSteps, TheLimitStopsEndlessLoopsOnly) {
             EXPECT_EQ(slept, 1000000);
         }
     }
+}
+
+}  // namespace
+}  // namespace tavrel::script
+
+namespace tavrel::script {
+namespace {
+
+// A host's limit on text length: a longer concatenation is "Out of memory", which the script
+// may handle, and the text stays what it was.
+TEST(ScriptTextLimit, LongerTextIsOutOfMemory) {
+    Value::SetMaxTextLength(64);
+    const Outcome outcome = RunScript(
+        "x = \"ab\"\nOn Error Resume Next\nDo While Err.Number = 0 : x = x & x : Loop\n"
+        "WScript.Echo Err.Number & \" \" & Len(x)\n");
+    Value::SetMaxTextLength(std::numeric_limits<UINT>::max() / 2);
+    EXPECT_EQ(outcome.code, 0);
+    EXPECT_EQ(outcome.out, "7 64\n");
 }
 
 }  // namespace
