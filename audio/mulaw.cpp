@@ -1,6 +1,10 @@
 #include "mulaw.h"
 
 #include <array>
+#include <bit>
+
+#include "byte_buffer.h"
+#include "sample_kernels.h"
 
 namespace tavrel {
 namespace {
@@ -48,9 +52,23 @@ std::uint8_t LinearToMuLaw(std::int16_t sample) {
 }
 
 void Pcm16ToMuLaw(std::uint8_t* destination, const std::int16_t* source, int count) {
-    for (int i = 0; i < count; ++i) {
-        destination[i] = LinearToMuLaw(source[i]);
+    if constexpr (std::endian::native == std::endian::little) {
+        // The samples' own bytes are the little-endian PCM the kernel reads.
+        CurrentSampleKernels().encodeMuLaw(reinterpret_cast<const std::uint8_t*>(source),
+                                           CountToSize(count), destination);
+    } else {
+        for (int i = 0; i < count; ++i) {
+            destination[i] = LinearToMuLaw(source[i]);
+        }
     }
+}
+
+void Pcm16LeToMuLaw(std::uint8_t* destination, const std::uint8_t* source, int count) {
+    CurrentSampleKernels().encodeMuLaw(source, CountToSize(count), destination);
+}
+
+void MuLawToPcm16Le(std::uint8_t* destination, const std::uint8_t* source, int count) {
+    CurrentSampleKernels().decodeMuLaw(source, CountToSize(count), destination);
 }
 
 }  // namespace tavrel

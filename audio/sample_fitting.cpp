@@ -5,6 +5,8 @@
 #include <cstring>
 #include <limits>
 
+#include "sample_fitting.h"
+#include "sample_kernels.h"
 #include "wave_audio.h"
 
 namespace tavrel {
@@ -16,16 +18,26 @@ struct Statistics {
     std::int64_t mean;
 };
 
-Statistics Measure(const std::int32_t* source, std::size_t count) {
-    Statistics stats{source[0], source[0], 0};
+// The sum in double precision in source order, as the mean is defined.
+double SequentialSum(const std::int32_t* source, std::size_t count) {
     double sum = 0.0;
     for (std::size_t i = 0; i < count; ++i) {
-        stats.mx = std::max<std::int64_t>(stats.mx, source[i]);
-        stats.mn = std::min<std::int64_t>(stats.mn, source[i]);
         sum += source[i];
     }
-    stats.mean = RoundToInt(sum / static_cast<double>(count));
-    return stats;
+    return sum;
+}
+
+// The exact integer sum is the double sum as long as every partial sum is an integer of at most
+// 2^53, which count * max|x| <= 2^53 guarantees: always for up to 2^22 (4,194,304) samples, and
+// for longer inputs of small enough values. Beyond that the double sum is taken in order.
+Statistics Measure(const SampleKernels& kernels, const std::int32_t* source, std::size_t count) {
+    const SampleRange range = kernels.measure(source, count);
+    const std::int64_t largest =
+        std::max(-static_cast<std::int64_t>(range.mn), static_cast<std::int64_t>(range.mx));
+    constexpr std::uint64_t kExact = std::uint64_t{1} << 53;
+    const bool exact = static_cast<std::uint64_t>(largest) <= kExact / count;
+    const double sum = exact ? static_cast<double>(range.sum) : SequentialSum(source, count);
+    return {range.mx, range.mn, RoundToInt(sum / static_cast<double>(count))};
 }
 
 // One target width: its lowest and highest value and its centre.
@@ -35,44 +47,50 @@ struct Target {
     std::int64_t centre;
 };
 
-// Hands each fitted sample to `write(index, value)` by the first rule that applies: a range wider
-// than the target's is scaled about its mean (and clamped); samples that fit are copied; a block
-// reaching too far above its mean is moved down to the top, one reaching too far below up to the
-// bottom; any other block is centred. The writer keeps the value's low bits.
-template <typename Write>
-void Fit(const std::int32_t* source, std::size_t count, const Target& target, Write write) {
-    const Statistics s = Measure(source, count);
+constexpr Target kTarget8{0, 255, 128};
+constexpr Target kTarget16{-32768, 32767, 0};
+
+// Writes each fitted sample by the first rule that applies: a range wider than the target's is
+// scaled about its mean (and clamped); samples that fit are copied; a block reaching too far
+// above its mean is moved down to the top, one reaching too far below up to the bottom; any
+// other block is centred. Every rule but scaling subtracts one offset and keeps the low bits.
+void Fit(const SampleKernels& kernels, const std::int32_t* source, std::size_t count, int bits,
+         std::uint8_t* out) {
+    const Target& target = bits == 8 ? kTarget8 : kTarget16;
+    const Statistics s = Measure(kernels, source, count);
     const std::int64_t span = target.high - target.low;        // 255 or 65535
     const std::int64_t halfUp = target.high - target.centre;   // 127 or 32767
     const std::int64_t halfDown = target.low - target.centre;  // -128 or -32768
     if (s.mx - s.mn > span) {
         const double d = static_cast<double>(std::max(s.mx - s.mean, s.mean - s.mn));
         const double k = static_cast<double>(halfUp) / d;
-        for (std::size_t i = 0; i < count; ++i) {
-            const double scaled = static_cast<double>(source[i] - s.mean) * k;
-            const std::int64_t v = RoundToInt(scaled) + target.centre;
-            write(i, std::clamp(v, target.low, target.high));
-        }
-    } else if (s.mx <= target.high && s.mn >= target.low) {
-        for (std::size_t i = 0; i < count; ++i) {
-            write(i, source[i]);
-        }
-    } else if (s.mx - s.mean > halfUp) {
-        for (std::size_t i = 0; i < count; ++i) {
-            write(i, source[i] - (s.mx - target.high));
-        }
-    } else if (s.mn - s.mean < halfDown) {
-        for (std::size_t i = 0; i < count; ++i) {
-            write(i, source[i] - (s.mn - target.low));
-        }
-    } else {
-        for (std::size_t i = 0; i < count; ++i) {
-            write(i, source[i] - s.mean + target.centre);
-        }
+        const double mean = static_cast<double>(s.mean);
+        (bits == 8 ? kernels.scale8 : kernels.scale16)(source, count, mean, k, out);
+        return;
     }
+    std::int64_t offset = 0;
+    if (s.mx <= target.high && s.mn >= target.low) {
+        offset = 0;
+    } else if (s.mx - s.mean > halfUp) {
+        offset = s.mx - target.high;
+    } else if (s.mn - s.mean < halfDown) {
+        offset = s.mn - target.low;
+    } else {
+        offset = s.mean - target.centre;
+    }
+    // Modulo 2^32 the offset gives the same low bits as the 64-bit difference.
+    const auto wrapped = static_cast<std::uint32_t>(static_cast<std::uint64_t>(offset));
+    (bits == 8 ? kernels.offset8 : kernels.offset16)(source, count, wrapped, out);
 }
 
 }  // namespace
+
+void FitSamples(const SampleKernels& kernels, const std::int32_t* source, std::size_t count,
+                int bits, std::uint8_t* out) {
+    if (count > 0 && (bits == 8 || bits == 16)) {
+        Fit(kernels, source, count, bits, out);
+    }
+}
 
 std::int32_t RoundToInt(double value) {
     const double rounded = value > 0.0 ? std::trunc(value + 0.5) : std::trunc(value - 0.5);
@@ -95,25 +113,13 @@ void WaveAudio::SetSamples(const std::int32_t* source, int count) {
     if (n == 0) {
         return;
     }
-    std::uint8_t* out = m_pBuffer.get();
-    switch (m_format.wBitsPerSample) {
-        case 8:
-            Fit(source, n, {0, 255, 128}, [out](std::size_t i, std::int64_t v) {
-                out[i] = static_cast<std::uint8_t>(v & 0xFF);
-            });
-            break;
-        case 16:
-            Fit(source, n, {-32768, 32767, 0}, [out](std::size_t i, std::int64_t v) {
-                const auto bits = static_cast<std::uint16_t>(v & 0xFFFF);
-                out[2 * i] = static_cast<std::uint8_t>(bits & 0xFF);
-                out[2 * i + 1] = static_cast<std::uint8_t>(bits >> 8);
-            });
-            break;
-        default:
-            // No sample is converted at this width; the buffer holds silence of zero bytes,
-            // never what the memory held before.
-            std::memset(out, 0, static_cast<std::size_t>(size));
-            break;
+    const int bits = m_format.wBitsPerSample;
+    if (bits == 8 || bits == 16) {
+        FitSamples(CurrentSampleKernels(), source, n, bits, m_pBuffer.get());
+    } else {
+        // No sample is converted at this width; the buffer holds silence of zero bytes, never
+        // what the memory held before.
+        std::memset(m_pBuffer.get(), 0, static_cast<std::size_t>(size));
     }
 }
 

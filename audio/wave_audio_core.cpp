@@ -24,11 +24,11 @@ const char* EngineErrorText(std::uint32_t code) {
 
 WaveAudio::WaveAudio(std::uint16_t channels, std::uint32_t samplesPerSec,
                      std::uint16_t bitsPerSample)
-    : WaveAudio(channels, samplesPerSec, bitsPerSample, CurrentDeviceFactory()) {}
+    : WaveAudio(channels, samplesPerSec, bitsPerSample, DeviceFactorySeam().Current()) {}
 
 WaveAudio::WaveAudio(std::uint16_t channels, std::uint32_t samplesPerSec,
                      std::uint16_t bitsPerSample, std::shared_ptr<DeviceFactory> devices)
-    : m_devices(devices ? std::move(devices) : CurrentDeviceFactory()) {
+    : m_devices(devices ? std::move(devices) : DeviceFactorySeam().Current()) {
     SetFormat(channels, samplesPerSec, bitsPerSample);
 }
 

@@ -45,7 +45,7 @@ struct FileCloser {
 }  // namespace
 
 bool WaveAudio::LoadWave(const std::string& path) {
-    auto file = CurrentChunkFiles()->OpenForRead(path);
+    auto file = ChunkFilesSeam().Current()->OpenForRead(path);
     if (!file) {
         SetError(kErrFileOpen, kSourceEngine);
         return false;
@@ -141,11 +141,7 @@ bool WaveAudio::MuLawToPcm16() {
     if (!expanded) {
         return false;
     }
-    for (std::size_t i = 0; i < n; ++i) {
-        const auto bits = static_cast<std::uint16_t>(MuLawToLinear(m_pBuffer[i]));
-        expanded[2 * i] = static_cast<std::uint8_t>(bits & 0xFF);
-        expanded[2 * i + 1] = static_cast<std::uint8_t>(bits >> 8);
-    }
+    MuLawToPcm16Le(expanded.get(), m_pBuffer.get(), static_cast<int>(n));
     m_pBuffer = std::move(expanded);
     m_nBufferSize = static_cast<std::int32_t>(2 * n);
     m_format.wFormatTag = kFormatPcm;
@@ -159,7 +155,7 @@ bool WaveAudio::SaveWave(const std::string& path, bool muLaw) {
         SetError(kErrFormatMismatch, kSourceEngine);
         return false;
     }
-    auto file = CurrentChunkFiles()->Create(path);
+    auto file = ChunkFilesSeam().Current()->Create(path);
     if (!file) {
         SetError(kErrFileOpen, kSourceEngine);
         return false;
@@ -201,11 +197,7 @@ bool WaveAudio::SaveWave(const std::string& path, bool muLaw) {
     if (muLaw) {
         const std::size_t n = static_cast<std::size_t>(m_nBufferSize / 2);
         std::vector<std::uint8_t> encoded(n);
-        for (std::size_t i = 0; i < n; ++i) {
-            const auto bits =
-                static_cast<std::uint16_t>(m_pBuffer[2 * i] | m_pBuffer[2 * i + 1] << 8);
-            encoded[i] = LinearToMuLaw(static_cast<std::int16_t>(bits));
-        }
+        Pcm16LeToMuLaw(encoded.data(), m_pBuffer.get(), static_cast<int>(n));
         expected = static_cast<std::int64_t>(n);
         if (n > 0) {
             written = file->Write(encoded.data(), static_cast<std::uint32_t>(n));

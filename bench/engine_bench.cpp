@@ -1,8 +1,11 @@
 // Engine throughput on a 30-second clip (960,000 samples at 32 kHz).
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <map>
+#include <string>
 #include <vector>
 
 #include "mulaw.h"
@@ -73,12 +76,9 @@ void MuLawToPcm16(benchmark::State& state) {
     for (int i = 0; i < kSamples; ++i) {
         in[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(i);
     }
-    std::vector<std::int16_t> out(kSamples);
+    std::vector<std::uint8_t> out(2 * kSamples);
     for (auto _ : state) {
-        for (int i = 0; i < kSamples; ++i) {
-            out[static_cast<std::size_t>(i)] =
-                tavrel::MuLawToLinear(in[static_cast<std::size_t>(i)]);
-        }
+        tavrel::MuLawToPcm16Le(out.data(), in.data(), kSamples);
         benchmark::DoNotOptimize(out.data());
     }
     state.SetItemsProcessed(state.iterations() * kSamples);
@@ -115,3 +115,50 @@ void LoadWave30s(benchmark::State& state) {
 BENCHMARK(LoadWave30s)->Arg(0)->Arg(1)->ArgName("mulaw");
 
 }  // namespace
+
+namespace {
+
+// Keeps each benchmark's time per iteration while the console shows the usual table.
+class RecordingReporter : public benchmark::ConsoleReporter {
+  public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& run : runs) {
+            times[run.benchmark_name()] = run.GetAdjustedRealTime();
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+    std::map<std::string, double> times;
+};
+
+}  // namespace
+
+// After the table, each figure as a ratio to the memcpy of the 1,920,000 bytes of 16-bit
+// samples measured in this run, one "ratio" line each for bench/run-all.
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    RecordingReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    const auto memcpy = reporter.times.find("MemcpyOfTheOutput");
+    if (memcpy == reporter.times.end() || memcpy->second <= 0) {
+        return 0;
+    }
+    const struct {
+        const char* name;
+        const char* figure;
+        double limit;
+    } figures[] = {
+        {"SetSamplesCopyRule", "SetSamples, copy rule / memcpy", 4},
+        {"SetSamplesScaleRule", "SetSamples, scale rule / memcpy", 4},
+        {"Pcm16ToMuLaw", "Pcm16ToMuLaw / memcpy", 3},
+        {"MuLawToPcm16", "MuLawToPcm16 / memcpy", 3},
+    };
+    for (const auto& f : figures) {
+        const auto time = reporter.times.find(f.name);
+        if (time != reporter.times.end()) {
+            std::printf("ratio\t%s\t%.2f\t%.0f\n", f.figure, time->second / memcpy->second,
+                        f.limit);
+        }
+    }
+    return 0;
+}

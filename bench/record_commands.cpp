@@ -16,7 +16,9 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+double Ms(Clock::duration d) {
+    return std::chrono::duration<double, std::milli>(d).count();
+}
 
 double CpuSeconds() {
     rusage usage{};
@@ -65,5 +67,8 @@ int main() {
     std::printf("PlayRecord of a 30-second clip: %.2f ms (%.2f ms without the open)\n", playMs,
                 playMs - connectMs);
     std::printf("capture_cpu_seconds %.3f\n", captureCpu);
+    // The commands' own costs against their 2 ms bound (the device open taken out).
+    std::printf("ratio\tStopRecord of a full capture / 2 ms\t%.2f\t1\n", stopMs / 2);
+    std::printf("ratio\tPlayRecord without the open / 2 ms\t%.2f\t1\n", (playMs - connectMs) / 2);
     return 0;
 }

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -60,10 +61,12 @@ int main() {
     record.StartRecord(key);
     devices.script().Capture(bytes);
     record.StopRecord();
-    tavrel::SetSaveDialog([&](tavrel::FileNameBuffer& name) {
-        tavrel::SetDefaultName(name, ours);
-        return true;
-    });
+    const tavrel::ScopedReplacement<tavrel::SaveDialog> dialog(
+        tavrel::SaveDialogSeam(),
+        std::make_shared<tavrel::AnsweringSaveDialog>([&](tavrel::FileNameBuffer& name) {
+            tavrel::SetDefaultName(name, ours);
+            return true;
+        }));
 
     const double saveMs = MedianMs([&] { record.SaveRecord(key); });
     const std::string lame =
@@ -78,6 +81,7 @@ int main() {
     std::printf("lame CLI, same samples: %.1f ms (median of %d), %ju bytes\n", lameMs, kRuns,
                 static_cast<std::uintmax_t>(std::filesystem::file_size(theirs)));
     std::printf("SaveRecord / lame: %.2f\n", saveMs / lameMs);
+    std::printf("ratio\tSaveRecord / lame command line\t%.2f\t1\n", saveMs / lameMs);
     std::filesystem::remove_all(dir);
     return 0;
 }

@@ -40,9 +40,11 @@ class PosixLibrary final : public LoadedLibrary {
     void* m_handle;
 };
 
-std::unique_ptr<LoadedLibrary> Open(const std::string& path) {
+std::unique_ptr<LoadedLibrary> Open(const std::string& path, std::string& error) {
     void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (handle == nullptr) {
+        const char* reason = dlerror();
+        error = reason != nullptr ? reason : path + ": cannot be loaded";
         return nullptr;
     }
     return std::make_unique<PosixLibrary>(handle);
@@ -133,18 +135,27 @@ std::vector<std::string> SearchFolders() {
 
 class PosixLibraryLoader final : public LibraryLoader {
   public:
-    std::unique_ptr<LoadedLibrary> Load(const std::string& fileName) override {
-        if (fileName.empty() || fileName.find('\0') != std::string::npos) {
+    using LibraryLoader::Load;
+    std::unique_ptr<LoadedLibrary> Load(const std::string& fileName, std::string& error) override {
+        if (fileName.empty()) {
+            error = "no library name was given";
+            return nullptr;
+        }
+        if (fileName.find('\0') != std::string::npos) {
+            error = "the library name holds a NUL character";
             return nullptr;
         }
         if (fileName.find('/') != std::string::npos) {
-            return Open(fileName);
+            return Open(fileName, error);
         }
         for (const std::string& folder : SearchFolders()) {
-            if (auto library = Open(folder == "/" ? "/" + fileName : folder + "/" + fileName)) {
+            std::string ignored;  // a folder without the file is no error of its own
+            if (auto library =
+                    Open(folder == "/" ? "/" + fileName : folder + "/" + fileName, ignored)) {
                 return library;
             }
         }
+        error = fileName + ": not found beside this module nor in the trusted library folders";
         return nullptr;
     }
 };

@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <filesystem>
+#include <string>
 
 #include "library_loader.h"
 
@@ -42,10 +43,26 @@ class QuietErrors {
     DWORD m_old = 0;
 };
 
-std::unique_ptr<LoadedLibrary> Open(const std::wstring& name, DWORD searchFlags) {
+// The system's text for an error code, without its line break.
+std::string ErrorText(DWORD code) {
+    char* text = nullptr;
+    const DWORD length = FormatMessageA(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+        nullptr, code, 0, reinterpret_cast<char*>(&text), 0, nullptr);
+    std::string result = length > 0 ? std::string(text, length) : std::string();
+    LocalFree(text);
+    while (!result.empty() && (result.back() == '\n' || result.back() == '\r')) {
+        result.pop_back();
+    }
+    return result.empty() ? "error " + std::to_string(code) : result;
+}
+
+std::unique_ptr<LoadedLibrary> Open(const std::wstring& name, DWORD searchFlags,
+                                    std::string& error) {
     QuietErrors quiet;
     HMODULE module = LoadLibraryExW(name.c_str(), nullptr, searchFlags);
     if (module == nullptr) {
+        error = ErrorText(GetLastError());
         return nullptr;
     }
     return std::make_unique<Win32Library>(module);
@@ -96,22 +113,41 @@ constexpr DWORD kFromFolder = LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR | LOAD_LIBRARY_SE
 
 class Win32LibraryLoader final : public LibraryLoader {
   public:
-    std::unique_ptr<LoadedLibrary> Load(const std::string& fileName) override {
+    using LibraryLoader::Load;
+    std::unique_ptr<LoadedLibrary> Load(const std::string& fileName, std::string& error) override {
         const std::wstring name = Widen(fileName);
         if (name.empty() || name.find(L'\0') != std::wstring::npos) {
+            error = fileName.empty() ? "no library name was given"
+                                     : "the library name is no valid file name";
             return nullptr;
         }
         if (name.find_first_of(L"\\/:") != std::wstring::npos) {
-            std::error_code error;
-            const auto full = std::filesystem::absolute(std::filesystem::path(name), error);
-            return error ? nullptr : Open(full.wstring(), kFromFolder);
+            std::error_code failure;
+            const auto full = std::filesystem::absolute(std::filesystem::path(name), failure);
+            if (failure) {
+                error = fileName + ": " + failure.message();
+                return nullptr;
+            }
+            return Named(fileName, Open(full.wstring(), kFromFolder, error), error);
         }
         if (const std::wstring folder = OwnModuleFolder(); !folder.empty()) {
-            if (auto library = Open(folder + L"\\" + name, kFromFolder)) {
+            std::string ignored;  // not beside this module: the system's search is next
+            if (auto library = Open(folder + L"\\" + name, kFromFolder, ignored)) {
                 return library;
             }
         }
-        return Open(name, kSafeSearch);
+        return Named(fileName, Open(name, kSafeSearch, error), error);
+    }
+
+  private:
+    // A failure's text names the file, as the other platform's does.
+    static std::unique_ptr<LoadedLibrary> Named(const std::string& fileName,
+                                                std::unique_ptr<LoadedLibrary> library,
+                                                std::string& error) {
+        if (!library) {
+            error = fileName + ": " + error;
+        }
+        return library;
     }
 };
 

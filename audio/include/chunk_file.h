@@ -6,6 +6,8 @@
 #include <memory>
 #include <string>
 
+#include "seam.h"
+
 namespace tavrel {
 
 constexpr std::uint32_t FourCC(char a, char b, char c, char d) {
@@ -60,9 +62,7 @@ class ChunkFiles {
 };
 
 std::shared_ptr<ChunkFiles> MakePortableChunkFiles();
-// The files the engine's operations use from now on.
-std::shared_ptr<ChunkFiles> CurrentChunkFiles();
-// Replaces them; null restores the portable ones. Returns the previous ones.
-std::shared_ptr<ChunkFiles> SetCurrentChunkFiles(std::shared_ptr<ChunkFiles> files);
+// The files the engine's operations use from now on: the portable ones unless replaced.
+Seam<ChunkFiles>& ChunkFilesSeam();
 
 }  // namespace tavrel

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "seam.h"
 #include "wave_format.h"
 
 namespace tavrel {
@@ -68,10 +69,7 @@ class DeviceFactory {
 // The platform's devices (chosen by the build).
 std::shared_ptr<DeviceFactory> MakePlatformDeviceFactory();
 
-// The factory that newly constructed engines use; the platform's unless replaced.
-std::shared_ptr<DeviceFactory> CurrentDeviceFactory();
-// Replaces the factory for engines constructed from now on; null restores the platform's.
-// Returns the previous one.
-std::shared_ptr<DeviceFactory> SetCurrentDeviceFactory(std::shared_ptr<DeviceFactory> factory);
+// The factory that engines constructed from now on use: the platform's unless replaced.
+Seam<DeviceFactory>& DeviceFactorySeam();
 
 }  // namespace tavrel

@@ -149,19 +149,6 @@ void Connection::StopTimer(pa_time_event* timer) {
     api->time_free(timer);
 }
 
-void ReleaseStream(pa_stream*& stream) {
-    if (stream == nullptr)
-        return;
-    pa_stream_set_state_callback(stream, nullptr, nullptr);
-    pa_stream_set_read_callback(stream, nullptr, nullptr);
-    pa_stream_set_write_callback(stream, nullptr, nullptr);
-    pa_stream_set_latency_update_callback(stream, nullptr, nullptr);
-    if (PA_STREAM_IS_GOOD(pa_stream_get_state(stream)))
-        pa_stream_disconnect(stream);
-    pa_stream_unref(stream);
-    stream = nullptr;
-}
-
 DeviceResult ConnectWithFormat(Connection& connection, const WaveFormat& format,
                                pa_sample_spec& sampleFormat) {
     if (connection.IsConnected())

@@ -117,10 +117,6 @@ DeviceResult Connection::WaitUntil(Done done, pa_usec_t timeout) {
     return result;
 }
 
-// Lock held: detaches the stream's callbacks, disconnects it if it is still connected and
-// drops the reference. The pointer is null afterwards.
-void ReleaseStream(pa_stream*& stream);
-
 // The first steps of Open, alike for both directions: not connected yet, a format libpulse can
 // take (stored in `sampleFormat`), then the connection. Call without the lock.
 DeviceResult ConnectWithFormat(Connection& connection, const WaveFormat& format,

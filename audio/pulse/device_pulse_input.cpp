@@ -5,6 +5,10 @@
 
 namespace tavrel::pulse {
 
+PulseInput::PulseInput()
+    : m_stream(m_connection, "Tavrel capture",
+               [this](pa_stream* stream) { return ConnectRecord(stream); }) {}
+
 PulseInput::~PulseInput() {
     Close();
 }
@@ -17,7 +21,7 @@ DeviceResult PulseInput::Open(const WaveFormat& format) {
     {
         LoopLock lock(m_connection);
         m_position.store(0, std::memory_order_relaxed);
-        result = ConnectStream();
+        result = m_stream.Connect(m_spec);
     }
     if (result != kDeviceOk)
         Close();
@@ -55,18 +59,14 @@ DeviceResult PulseInput::Start() {
     LoopLock lock(m_connection);
     if (!m_connection.Alive())
         return m_connection.FailureCode();
-    if (m_stream != nullptr && pa_stream_get_state(m_stream) != PA_STREAM_READY)
-        ReleaseStream(m_stream);  // one the server killed
-    if (m_stream == nullptr) {
-        // After a Reset (or a killed stream): a fresh one.
-        if (const DeviceResult result = ConnectStream(); result != kDeviceOk)
-            return result;
-    }
+    // After a Reset (or a killed stream): a fresh one.
+    if (const DeviceResult result = m_stream.Renew(m_spec); result != kDeviceOk)
+        return result;
     m_started = true;
     if (!m_corked || (m_queued && BufferFull()))
         return kDeviceOk;  // running already, or nothing more to take
     m_corked = false;
-    return m_connection.WaitForOperation(pa_stream_cork(m_stream, 0, nullptr, nullptr),
+    return m_connection.WaitForOperation(pa_stream_cork(m_stream.Get(), 0, nullptr, nullptr),
                                          kOperationTimeout);
 }
 
@@ -118,14 +118,8 @@ DeviceResult PulseInput::Close() {
     return kDeviceOk;
 }
 
-DeviceResult PulseInput::ConnectStream() {
-    pa_context* context = m_connection.Context();
-    m_stream = pa_stream_new(context, "Tavrel capture", &m_spec, nullptr);
-    if (m_stream == nullptr)
-        return ToResult(pa_context_errno(context));
-    pa_stream_set_state_callback(m_stream, &PulseInput::OnStreamState, this);
-    pa_stream_set_read_callback(m_stream, &PulseInput::OnRead, this);
-
+int PulseInput::ConnectRecord(pa_stream* stream) {
+    pa_stream_set_read_callback(stream, &PulseInput::OnRead, this);
     pa_buffer_attr attr{};
     attr.maxlength = static_cast<std::uint32_t>(-1);
     attr.tlength = static_cast<std::uint32_t>(-1);
@@ -135,35 +129,18 @@ DeviceResult PulseInput::ConnectStream() {
     const auto flags =
         static_cast<pa_stream_flags_t>(PA_STREAM_START_CORKED | PA_STREAM_ADJUST_LATENCY);
     m_corked = true;
-
-    DeviceResult result = kDeviceOk;
-    if (pa_stream_connect_record(m_stream, nullptr, &attr, flags) < 0) {
-        result = ToResult(pa_context_errno(context));
-    } else {
-        result = m_connection.WaitUntil(
-            [this] { return pa_stream_get_state(m_stream) != PA_STREAM_CREATING; },
-            kConnectTimeout);
-        if (result == kDeviceOk && pa_stream_get_state(m_stream) != PA_STREAM_READY)
-            result = ToResult(pa_context_errno(context));
-    }
-    if (result != kDeviceOk)
-        ReleaseStream(m_stream);
-    return result;
+    return pa_stream_connect_record(stream, nullptr, &attr, flags);
 }
 
 void PulseInput::StopCapture() {
     m_queued = false;
     m_started = false;
-    ReleaseStream(m_stream);
+    m_stream.Release();
     m_corked = true;
 }
 
 bool PulseInput::BufferFull() const {
     return m_position.load(std::memory_order_relaxed) >= m_length;
-}
-
-void PulseInput::OnStreamState(pa_stream* /*stream*/, void* self) {
-    static_cast<PulseInput*>(self)->m_connection.Signal();
 }
 
 void PulseInput::OnRead(pa_stream* /*stream*/, std::size_t /*length*/, void* self) {
@@ -174,7 +151,7 @@ void PulseInput::TakeData() {
     for (;;) {
         const void* bytes = nullptr;
         std::size_t count = 0;
-        if (pa_stream_peek(m_stream, &bytes, &count) < 0 || count == 0)
+        if (pa_stream_peek(m_stream.Get(), &bytes, &count) < 0 || count == 0)
             return;
         // A null pointer with a count is a hole in the stream: nothing to copy.
         if (bytes != nullptr && m_queued && m_started) {
@@ -186,11 +163,11 @@ void PulseInput::TakeData() {
                                  std::memory_order_release);
             }
         }
-        pa_stream_drop(m_stream);
+        pa_stream_drop(m_stream.Get());
         if (m_queued && m_started && !m_corked && BufferFull()) {
             // Full: the rest would be dropped anyway.
             m_corked = true;
-            if (pa_operation* cork = pa_stream_cork(m_stream, 1, nullptr, nullptr))
+            if (pa_operation* cork = pa_stream_cork(m_stream.Get(), 1, nullptr, nullptr))
                 pa_operation_unref(cork);
         }
     }

@@ -12,12 +12,13 @@
 
 #include "device.h"
 #include "device_pulse_connection.h"
+#include "device_pulse_stream.h"
 
 namespace tavrel::pulse {
 
 class PulseInput final : public InputDevice {
   public:
-    PulseInput() = default;
+    PulseInput();
     ~PulseInput() override;
     PulseInput(const PulseInput&) = delete;
     PulseInput& operator=(const PulseInput&) = delete;
@@ -32,19 +33,19 @@ class PulseInput final : public InputDevice {
     DeviceResult Close() override;
 
   private:
-    // Lock held: a new record stream on the default source, corked, ready.
-    DeviceResult ConnectStream();
+    // Lock held: sets the callbacks and connects a new record stream, corked, on the default
+    // source.
+    int ConnectRecord(pa_stream* stream);
     // Lock held: the buffer is no longer written; the stream is released.
     void StopCapture();
     bool BufferFull() const;
 
-    static void OnStreamState(pa_stream* stream, void* self);
     static void OnRead(pa_stream* stream, std::size_t length, void* self);
     void TakeData();
 
     Connection m_connection;
     pa_sample_spec m_spec{};
-    pa_stream* m_stream = nullptr;  // lock
+    Stream m_stream;  // lock
 
     // The handed-over buffer; written by the loop's thread while m_queued and m_started.
     std::uint8_t* m_data = nullptr;  // lock

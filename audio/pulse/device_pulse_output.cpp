@@ -6,6 +6,10 @@
 
 namespace tavrel::pulse {
 
+PulseOutput::PulseOutput()
+    : m_stream(m_connection, "Tavrel playback",
+               [this](pa_stream* stream) { return ConnectPlayback(stream); }) {}
+
 PulseOutput::~PulseOutput() {
     Close();
 }
@@ -18,7 +22,8 @@ DeviceResult PulseOutput::Open(const WaveFormat& format) {
     {
         LoopLock lock(m_connection);
         m_paused = false;
-        result = ConnectStream();
+        m_clock.SetFormat({m_spec.rate, static_cast<std::uint32_t>(pa_frame_size(&m_spec))});
+        result = m_stream.Connect(m_spec);
     }
     if (result != kDeviceOk)
         Close();
@@ -46,16 +51,11 @@ DeviceResult PulseOutput::Write() {
         return m_connection.FailureCode();
     if (m_queued)
         return ToResult(PA_ERR_BADSTATE);
-    if (m_stream != nullptr && pa_stream_get_state(m_stream) != PA_STREAM_READY)
-        ReleaseStream(m_stream);  // one the server killed
-    if (m_stream == nullptr) {
-        // After a Reset (or a killed stream): a fresh one.
-        if (const DeviceResult result = ConnectStream(); result != kDeviceOk)
-            return result;
-    }
+    // After a Reset (or a killed stream): a fresh one.
+    if (const DeviceResult result = m_stream.Renew(m_spec); result != kDeviceOk)
+        return result;
     m_queued = true;
-    m_written = 0;
-    ResetClock();
+    m_clock.Start(m_length);
     if (m_length == 0)
         return kDeviceOk;  // nothing to play: position 0 is the end
     Feed();
@@ -69,7 +69,7 @@ DeviceResult PulseOutput::Pause() {
         return ToResult(PA_ERR_BADSTATE);
     LoopLock lock(m_connection);
     m_paused = true;
-    if (m_stream == nullptr || m_corked || !StreamAlive())
+    if (!m_clock.Running() || !m_stream.Alive())
         return kDeviceOk;
     if (const DeviceResult result = Cork(true); result != kDeviceOk)
         return result;
@@ -82,7 +82,7 @@ DeviceResult PulseOutput::Restart() {
         return ToResult(PA_ERR_BADSTATE);
     LoopLock lock(m_connection);
     m_paused = false;
-    if (m_stream == nullptr || !m_queued || m_length == 0 || !m_corked || !StreamAlive())
+    if (!m_queued || m_length == 0 || m_clock.Running() || !m_stream.Alive())
         return kDeviceOk;
     return Cork(false);
 }
@@ -134,15 +134,9 @@ DeviceResult PulseOutput::Close() {
     return kDeviceOk;
 }
 
-DeviceResult PulseOutput::ConnectStream() {
-    pa_context* context = m_connection.Context();
-    m_stream = pa_stream_new(context, "Tavrel playback", &m_spec, nullptr);
-    if (m_stream == nullptr)
-        return ToResult(pa_context_errno(context));
-    pa_stream_set_state_callback(m_stream, &PulseOutput::OnStreamState, this);
-    pa_stream_set_write_callback(m_stream, &PulseOutput::OnWrite, this);
-    pa_stream_set_latency_update_callback(m_stream, &PulseOutput::OnLatencyUpdate, this);
-
+int PulseOutput::ConnectPlayback(pa_stream* stream) {
+    pa_stream_set_write_callback(stream, &PulseOutput::OnWrite, this);
+    pa_stream_set_latency_update_callback(stream, &PulseOutput::OnLatencyUpdate, this);
     pa_buffer_attr attr{};
     attr.maxlength = static_cast<std::uint32_t>(-1);
     attr.tlength = static_cast<std::uint32_t>(pa_usec_to_bytes(kPlaybackTarget, &m_spec));
@@ -151,21 +145,7 @@ DeviceResult PulseOutput::ConnectStream() {
     attr.fragsize = static_cast<std::uint32_t>(-1);
     const auto flags = static_cast<pa_stream_flags_t>(
         PA_STREAM_START_CORKED | PA_STREAM_ADJUST_LATENCY | PA_STREAM_AUTO_TIMING_UPDATE);
-    m_corked = true;
-
-    DeviceResult result = kDeviceOk;
-    if (pa_stream_connect_playback(m_stream, nullptr, &attr, flags, nullptr, nullptr) < 0) {
-        result = ToResult(pa_context_errno(context));
-    } else {
-        result = m_connection.WaitUntil(
-            [this] { return pa_stream_get_state(m_stream) != PA_STREAM_CREATING; },
-            kConnectTimeout);
-        if (result == kDeviceOk && pa_stream_get_state(m_stream) != PA_STREAM_READY)
-            result = ToResult(pa_context_errno(context));
-    }
-    if (result != kDeviceOk)
-        ReleaseStream(m_stream);
-    return result;
+    return pa_stream_connect_playback(stream, nullptr, &attr, flags, nullptr, nullptr);
 }
 
 void PulseOutput::StopPlayback() {
@@ -174,136 +154,79 @@ void PulseOutput::StopPlayback() {
         pa_operation_unref(m_drain);
         m_drain = nullptr;
     }
-    ReleaseStream(m_stream);  // also cancels its timing requests
-    m_corked = true;
+    m_stream.Release();  // also cancels its timing requests
     m_queued = false;
-    m_written = 0;
     m_timingPending = false;
-    ResetClock();
-}
-
-void PulseOutput::ResetClock() {
-    m_drained = false;
-    m_heardKnown = false;
-    m_heardAt = 0;
-    m_runSince = 0;
-    m_ranFor = 0;
-    m_anchor = TimingAnchor{};
-    m_played = 0;
-}
-
-bool PulseOutput::StreamAlive() const {
-    return m_connection.Alive() && m_stream != nullptr &&
-           pa_stream_get_state(m_stream) == PA_STREAM_READY;
+    m_clock.Stop();
 }
 
 DeviceResult PulseOutput::Cork(bool corked) {
-    m_corked = corked;
-    // The time the stream runs uncorked bounds what it can have played: counted from before
-    // the uncork is asked until after the cork is done.
-    if (!corked)
-        m_runSince = pa_rtclock_now();
+    if (corked)
+        m_clock.Corking();
+    else
+        m_clock.Uncorking();
     const DeviceResult result = m_connection.WaitForOperation(
-        pa_stream_cork(m_stream, corked ? 1 : 0, nullptr, nullptr), kOperationTimeout);
-    if (corked && m_runSince != 0) {
-        m_ranFor += pa_rtclock_now() - m_runSince;
-        m_runSince = 0;
-    }
+        pa_stream_cork(m_stream.Get(), corked ? 1 : 0, nullptr, nullptr), kOperationTimeout);
+    if (corked)
+        m_clock.Corked();
     return result;
 }
 
-std::uint64_t PulseOutput::RunBytes(pa_usec_t now) const {
-    pa_usec_t ran = m_ranFor;
-    if (m_runSince != 0 && now > m_runSince)
-        ran += now - m_runSince;
-    return pa_usec_to_bytes(ran, &m_spec);
-}
-
 void PulseOutput::Feed() {
-    if (!m_queued || m_stream == nullptr || m_data == nullptr)
+    pa_stream* stream = m_stream.Get();
+    if (!m_queued || stream == nullptr || m_data == nullptr)
         return;
     const std::size_t frame = pa_frame_size(&m_spec);
-    while (m_written < m_length) {
-        const std::size_t writable = pa_stream_writable_size(m_stream);
+    while (m_clock.Written() < m_length) {
+        const std::size_t writable = pa_stream_writable_size(stream);
         if (writable == static_cast<std::size_t>(-1) || writable < frame)
             break;
-        const std::size_t remaining = m_length - m_written;
+        const std::uint32_t written = m_clock.Written();
+        const std::size_t remaining = m_length - written;
         if (remaining >= frame) {
             std::size_t count = std::min(writable, remaining);
             count -= count % frame;
-            if (pa_stream_write(m_stream, m_data + m_written, count, nullptr, 0, PA_SEEK_RELATIVE) <
-                0)
+            if (pa_stream_write(stream, m_data + written, count, nullptr, 0, PA_SEEK_RELATIVE) < 0)
                 break;
-            m_written += static_cast<std::uint32_t>(count);
+            m_clock.AddWritten(static_cast<std::uint32_t>(count));
         } else {
             // A last partial frame goes out completed with silence.
             std::array<std::uint8_t, PA_CHANNELS_MAX * 2> last{};
             if (m_spec.format == PA_SAMPLE_U8)
                 last.fill(0x80);
-            std::memcpy(last.data(), m_data + m_written, remaining);
-            if (pa_stream_write(m_stream, last.data(), frame, nullptr, 0, PA_SEEK_RELATIVE) < 0)
+            std::memcpy(last.data(), m_data + written, remaining);
+            if (pa_stream_write(stream, last.data(), frame, nullptr, 0, PA_SEEK_RELATIVE) < 0)
                 break;
-            m_written = m_length;
+            m_clock.AddWritten(static_cast<std::uint32_t>(remaining));
         }
     }
-    if (m_written >= m_length && m_drain == nullptr && !m_drained) {
+    if (m_clock.Written() >= m_length && m_drain == nullptr && !m_clock.Drained()) {
         // Draining also starts a sound shorter than the prebuffer.
-        m_drain = pa_stream_drain(m_stream, &PulseOutput::OnDrained, this);
-        if (m_drain == nullptr) {
-            // No acknowledgement to wait for: heard once the rest had time to play.
-            m_drained = true;
-            m_heardKnown = true;
-            m_heardAt = pa_rtclock_now() + pa_bytes_to_usec(m_written - m_played, &m_spec);
-        }
+        m_drain = pa_stream_drain(stream, &PulseOutput::OnDrained, this);
+        if (m_drain == nullptr)
+            m_clock.DrainUnacknowledged();  // none to wait for
     }
 }
 
-// The clock. Every answer asks for fresh timing information, so the anchor is at most one
-// poll old (or one automatic update when polled rarely). From the anchor: heard are the bytes
-// the server had taken less the sink's latency, plus, while the sink plays on, the time
-// since; never more than the server had taken (or, while playing, than was written), and
-// never more than the stream ran uncorked since Write. The end comes only after the drain
-// was acknowledged, the sink's latency as reported after it has passed, and the stream has
-// run for the sound's whole duration.
+// Every answer asks for fresh timing information, so the clock's anchor is at most one poll
+// old (or one automatic update when polled rarely).
 std::uint32_t PulseOutput::PlayedBytes() {
-    if (!m_queued || m_length == 0)
+    if (!m_queued)
         return 0;
-    if (m_played >= m_length)
-        return m_played;  // the end, once reached, stays
-    if (!StreamAlive()) {
-        // The server went away: counted as played to the end.
-        m_played = m_length;
-        return m_played;
+    if (!m_clock.Ended()) {
+        if (!m_stream.Alive())
+            m_clock.Lost();  // the server went away: counted as played to the end
+        else
+            RequestTiming();
     }
-    RequestTiming();
-    const pa_usec_t now = pa_rtclock_now();
-    std::uint64_t played = m_played;
-    if (m_anchor.valid) {
-        std::uint64_t estimate = m_anchor.played;
-        std::uint64_t bound = m_anchor.read;
-        if (m_anchor.playing && !m_corked) {
-            if (now > m_anchor.at)
-                estimate += pa_usec_to_bytes(now - m_anchor.at, &m_spec);
-            bound = m_written;
-        }
-        played = std::max(played, std::min(estimate, bound));
-    }
-    const std::uint64_t ran = RunBytes(now);
-    played = std::min(played, ran);
-    if (m_drained && m_heardKnown && now >= m_heardAt && ran >= m_length) {
-        played = m_length;
-    } else {
-        played = std::min<std::uint64_t>(played, m_length - 1);
-    }
-    m_played = static_cast<std::uint32_t>(played);
-    return m_played;
+    return m_clock.Position();
 }
 
 void PulseOutput::RequestTiming() {
     if (m_timingPending)
         return;
     if (pa_operation* update =
-            pa_stream_update_timing_info(m_stream, &PulseOutput::OnTiming, this)) {
+            pa_stream_update_timing_info(m_stream.Get(), &PulseOutput::OnTiming, this)) {
         pa_operation_unref(update);
         m_timingPending = true;
     }
@@ -311,40 +234,25 @@ void PulseOutput::RequestTiming() {
 
 DeviceResult PulseOutput::RefreshTiming() {
     const DeviceResult result = m_connection.WaitForOperation(
-        pa_stream_update_timing_info(m_stream, &PulseOutput::OnTiming, this), kOperationTimeout);
+        pa_stream_update_timing_info(m_stream.Get(), &PulseOutput::OnTiming, this),
+        kOperationTimeout);
     m_timingPending = false;  // answered or cancelled
     return result;
 }
 
 void PulseOutput::TakeTiming() {
-    if (m_stream == nullptr)
+    if (!m_stream.Exists())
         return;
-    const pa_timing_info* info = pa_stream_get_timing_info(m_stream);
-    if (info == nullptr || info->read_index_corrupt)
+    const pa_timing_info* info = pa_stream_get_timing_info(m_stream.Get());
+    if (info == nullptr)
         return;
-    TimingAnchor anchor;
-    anchor.valid = true;
-    anchor.at = pa_rtclock_now();
-    anchor.read = info->read_index > 0 ? static_cast<std::uint64_t>(info->read_index) : 0;
-    // A corked stream's bytes in the sink are heard (or were rewound out of what was taken).
-    const std::uint64_t latency = m_corked ? 0 : pa_usec_to_bytes(info->sink_usec, &m_spec);
-    anchor.played = anchor.read > latency ? anchor.read - latency : 0;
-    anchor.playing = info->playing != 0 && !m_corked;
-    if (anchor.playing) {
-        // The information is one transport delay old.
-        anchor.played += pa_usec_to_bytes(info->transport_usec, &m_spec);
-    }
-    m_anchor = anchor;
-    if (m_drained && !m_heardKnown) {
-        // The first information after the drain's acknowledgement (taken after it) tells how
-        // much the sink still held.
-        m_heardAt = std::max(m_heardAt, anchor.at + info->sink_usec);
-        m_heardKnown = true;
-    }
-}
-
-void PulseOutput::OnStreamState(pa_stream* /*stream*/, void* self) {
-    static_cast<PulseOutput*>(self)->m_connection.Signal();
+    ServerTiming timing;
+    timing.readIndex = info->read_index;
+    timing.readIndexCorrupt = info->read_index_corrupt != 0;
+    timing.sinkUsec = info->sink_usec;
+    timing.transportUsec = info->transport_usec;
+    timing.playing = info->playing != 0;
+    m_clock.TakeTiming(timing);
 }
 
 void PulseOutput::OnWrite(pa_stream* /*stream*/, std::size_t /*length*/, void* self) {
@@ -353,11 +261,7 @@ void PulseOutput::OnWrite(pa_stream* /*stream*/, std::size_t /*length*/, void* s
 
 void PulseOutput::OnDrained(pa_stream* stream, int /*success*/, void* self) {
     auto* output = static_cast<PulseOutput*>(self);
-    // The server has passed everything to the sink; the sink holds at most its latency,
-    // which the next timing information tells.
-    output->m_drained = true;
-    output->m_heardKnown = false;
-    output->m_heardAt = pa_rtclock_now();
+    output->m_clock.DrainAcknowledged();
     if (output->m_drain != nullptr) {
         pa_operation_unref(output->m_drain);
         output->m_drain = nullptr;

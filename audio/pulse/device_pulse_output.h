@@ -18,12 +18,14 @@
 
 #include "device.h"
 #include "device_pulse_connection.h"
+#include "device_pulse_stream.h"
+#include "playback_clock.h"
 
 namespace tavrel::pulse {
 
 class PulseOutput final : public OutputDevice {
   public:
-    PulseOutput() = default;
+    PulseOutput();
     ~PulseOutput() override;
     PulseOutput(const PulseOutput&) = delete;
     PulseOutput& operator=(const PulseOutput&) = delete;
@@ -39,38 +41,29 @@ class PulseOutput final : public OutputDevice {
     DeviceResult Close() override;
 
   private:
-    // What the last timing information said, taken when it arrived.
-    struct TimingAnchor {
-        bool valid = false;
-        pa_usec_t at = 0;          // pa_rtclock_now() on arrival
-        std::uint64_t played = 0;  // bytes heard by then
-        std::uint64_t read = 0;    // bytes the server had taken by then
-        bool playing = false;      // the sink was playing the stream on
+    // The library's monotonic clock.
+    class LibraryTime final : public TimeSource {
+      public:
+        std::uint64_t Now() const override { return pa_rtclock_now(); }
     };
 
-    // Lock held: a new playback stream on the default sink, corked, ready.
-    DeviceResult ConnectStream();
+    // Lock held: sets the callbacks and connects a new playback stream, corked, on the default
+    // sink.
+    int ConnectPlayback(pa_stream* stream);
     // Lock held: the buffer is no longer read; the stream is released.
     void StopPlayback();
-    // Lock held: whether the stream still plays (context and stream connected).
-    bool StreamAlive() const;
     // Lock held: writes as much of the buffer as the server takes; drains after the last byte.
     void Feed();
     // Lock held: bytes played since Write.
     std::uint32_t PlayedBytes();
-    // Lock held: corks or uncorks, waiting for the server, and keeps the running time.
+    // Lock held: corks or uncorks, waiting for the server, and keeps the clock's running time.
     DeviceResult Cork(bool corked);
-    // Lock held: bytes the stream can have played in the time it ran uncorked since Write.
-    std::uint64_t RunBytes(pa_usec_t now) const;
-    // Lock held: the clock back at the start of a buffer.
-    void ResetClock();
     // Lock held: asks the server for fresh timing information (one request at a time).
     void RequestTiming();
     // Lock held: fresh timing information, waited for.
     DeviceResult RefreshTiming();
     void TakeTiming();
 
-    static void OnStreamState(pa_stream* stream, void* self);
     static void OnWrite(pa_stream* stream, std::size_t length, void* self);
     static void OnDrained(pa_stream* stream, int success, void* self);
     static void OnTiming(pa_stream* stream, int success, void* self);
@@ -78,7 +71,7 @@ class PulseOutput final : public OutputDevice {
 
     Connection m_connection;
     pa_sample_spec m_spec{};
-    pa_stream* m_stream = nullptr;  // lock
+    Stream m_stream;  // lock
 
     // The handed-over buffer; read by the loop's thread while m_queued.
     const std::uint8_t* m_data = nullptr;  // lock
@@ -86,17 +79,10 @@ class PulseOutput final : public OutputDevice {
     bool m_prepared = false;
     bool m_queued = false;            // lock: Write until Reset
     bool m_paused = false;            // lock: Pause until Restart
-    bool m_corked = true;             // lock: the stream's state as last asked
-    std::uint32_t m_written = 0;      // lock: bytes handed to the server
     pa_operation* m_drain = nullptr;  // lock
-    bool m_drained = false;           // lock: the server acknowledged the drain,
-    bool m_heardKnown = false;        // lock: timing information came after it,
-    pa_usec_t m_heardAt = 0;          // lock: and everything is heard from then on
-    pa_usec_t m_runSince = 0;         // lock: uncorked since (0: corked)
-    pa_usec_t m_ranFor = 0;           // lock: time run uncorked before that
     bool m_timingPending = false;     // lock
-    TimingAnchor m_anchor;            // lock
-    std::uint32_t m_played = 0;       // lock: the last position answered (it never goes back)
+    LibraryTime m_time;
+    PlaybackClock m_clock{m_time};  // lock: what was written, run and played since Write
 };
 
 }  // namespace tavrel::pulse

@@ -1,16 +1,16 @@
 #include "tavrel/client.h"
 
-#include <dlfcn.h>
-
 #include <algorithm>
 #include <cstring>
 #include <list>
+#include <memory>
 #include <mutex>
 #include <string>
 
 #include "guid_text.h"
 #include "hresult_text.h"
 #include "immortal.h"
+#include "library_loader.h"
 #include "registry_file.h"
 
 namespace {
@@ -20,7 +20,7 @@ using CanUnloadNowFunction = HRESULT (*)();
 
 struct LoadedModule {
     std::string path;
-    void* handle;
+    std::unique_ptr<tavrel::LoadedLibrary> library;  // unloads the module when it goes
     GetClassObjectFunction getClassObject;
     CanUnloadNowFunction canUnloadNow;  // null: never unloaded
     int users;                          // creations in progress; never unloaded while above 0
@@ -31,6 +31,13 @@ struct LoadedModule {
 std::mutex& ModulesLock() {
     static tavrel::com::Immortal<std::mutex> lock;
     return lock.get();
+}
+
+// The loader the modules are loaded with, kept as long as the modules list.
+tavrel::LibraryLoader& Loader() {
+    static tavrel::com::Immortal<std::shared_ptr<tavrel::LibraryLoader>> loader(
+        tavrel::MakePlatformLibraryLoader());
+    return *loader.get();
 }
 
 // A list: an entry stays where it is while a creation uses it outside the lock.
@@ -83,30 +90,23 @@ class ModuleUse {
   private:
     // Under the modules lock.
     static LoadedModule* Load(const std::string& path, HRESULT& hr, std::string& error) {
-        void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-        if (handle == nullptr) {
-            const char* reason = dlerror();
-            error =
-                "cannot load the module " + path + ": " + (reason != nullptr ? reason : "unknown");
+        std::string reason;
+        auto library = Loader().Load(path, reason);
+        if (!library) {
+            error = "cannot load the module " + path + ": " + reason;
             hr = HRESULT_MOD_NOT_FOUND;
             return nullptr;
         }
         const auto getClassObject =
-            reinterpret_cast<GetClassObjectFunction>(dlsym(handle, "DllGetClassObject"));
+            reinterpret_cast<GetClassObjectFunction>(library->Find("DllGetClassObject"));
         if (getClassObject == nullptr) {
-            dlclose(handle);
             error = "the module " + path + " has no DllGetClassObject";
             hr = CO_E_ERRORINDLL;
             return nullptr;
         }
         const auto canUnloadNow =
-            reinterpret_cast<CanUnloadNowFunction>(dlsym(handle, "DllCanUnloadNow"));
-        try {
-            Modules().push_back({path, handle, getClassObject, canUnloadNow, 0});
-        } catch (...) {
-            dlclose(handle);
-            throw;
-        }
+            reinterpret_cast<CanUnloadNowFunction>(library->Find("DllCanUnloadNow"));
+        Modules().push_back({path, std::move(library), getClassObject, canUnloadNow, 0});
         return &Modules().back();
     }
 
@@ -209,7 +209,6 @@ extern "C" void TavrelFreeUnusedLibraries(void) {
     for (auto module = modules.begin(); module != modules.end();) {
         if (module->users == 0 && module->canUnloadNow != nullptr &&
             module->canUnloadNow() == S_OK) {
-            dlclose(module->handle);
             module = modules.erase(module);
         } else {
             ++module;

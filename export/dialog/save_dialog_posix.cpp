@@ -1,5 +1,6 @@
 // The Save dialog on Linux: graphical when a display is present, else on the terminal.
 #include <cstdlib>
+#include <memory>
 
 #include "local_dialog_texts.h"
 #include "save_dialog.h"
@@ -20,21 +21,28 @@ bool HasDisplay() {
     return false;
 }
 
+class PosixSaveDialog final : public SaveDialog {
+  public:
+    bool Ask(FileNameBuffer& fileName) override {
+        const LocalDialogTexts texts = UserDialogTexts();
+        if (HasDisplay()) {
+            switch (AskSavePathGraphically(fileName, texts)) {
+                case GraphicalOutcome::kChosen:
+                    return true;
+                case GraphicalOutcome::kCancelled:
+                    return false;
+                case GraphicalOutcome::kUnavailable:
+                    break;  // zenity is not installed: the terminal is the next best dialog
+            }
+        }
+        return AskSavePathOnTerminal(fileName, texts);
+    }
+};
+
 }  // namespace
 
-bool ShowPlatformSaveDialog(FileNameBuffer& fileName) {
-    const LocalDialogTexts texts = UserDialogTexts();
-    if (HasDisplay()) {
-        switch (AskSavePathGraphically(fileName, texts)) {
-            case GraphicalOutcome::kChosen:
-                return true;
-            case GraphicalOutcome::kCancelled:
-                return false;
-            case GraphicalOutcome::kUnavailable:
-                break;  // zenity is not installed: the terminal is the next best dialog
-        }
-    }
-    return AskSavePathOnTerminal(fileName, texts);
+std::shared_ptr<SaveDialog> MakePlatformSaveDialog() {
+    return std::make_shared<PosixSaveDialog>();
 }
 
 }  // namespace tavrel

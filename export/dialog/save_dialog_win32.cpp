@@ -1,7 +1,7 @@
 // The Windows Save dialog: GetSaveFileNameA on the record below, field by field.
 #include "save_dialog_win32.h"
 
-#include <utility>
+#include <memory>
 
 #include "save_dialog_texts.h"
 
@@ -11,15 +11,6 @@ namespace texts = save_dialog_texts;
 
 static_assert(sizeof(void*) != 4 || kSaveDialogRecordSize == 76);
 static_assert(texts::kFlags == (OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST));
-
-namespace {
-
-GetSaveFileNameFunction& CurrentFunction() {
-    static GetSaveFileNameFunction function = GetSaveFileNameA;
-    return function;
-}
-
-}  // namespace
 
 void FillSaveDialogRecord(OPENFILENAMEA& record, FileNameBuffer& fileName) {
     record = OPENFILENAMEA{};
@@ -46,14 +37,14 @@ void FillSaveDialogRecord(OPENFILENAMEA& record, FileNameBuffer& fileName) {
     record.lpTemplateName = nullptr;
 }
 
-GetSaveFileNameFunction SetGetSaveFileNameFunction(GetSaveFileNameFunction function) {
-    return std::exchange(CurrentFunction(), function != nullptr ? function : GetSaveFileNameA);
-}
-
-bool ShowPlatformSaveDialog(FileNameBuffer& fileName) {
+bool Win32SaveDialog::Ask(FileNameBuffer& fileName) {
     OPENFILENAMEA record;
     FillSaveDialogRecord(record, fileName);
-    return CurrentFunction()(&record) != FALSE;
+    return m_show(&record) != FALSE;
+}
+
+std::shared_ptr<SaveDialog> MakePlatformSaveDialog() {
+    return std::make_shared<Win32SaveDialog>();
 }
 
 }  // namespace tavrel

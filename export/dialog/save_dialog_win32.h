@@ -20,9 +20,16 @@ inline constexpr DWORD kSaveDialogRecordSize = static_cast<DWORD>(
 // Fills every field of `record` for a dialog that edits `fileName`.
 void FillSaveDialogRecord(OPENFILENAMEA& record, FileNameBuffer& fileName);
 
-// The function that shows the dialog: GetSaveFileNameA unless a test replaced it.
-using GetSaveFileNameFunction = BOOL(WINAPI*)(LPOPENFILENAMEA record);
-// A null function restores GetSaveFileNameA. Returns the previous function.
-GetSaveFileNameFunction SetGetSaveFileNameFunction(GetSaveFileNameFunction function);
+// The system's Save dialog: fills the record and hands it to a function of GetSaveFileNameA's
+// type (GetSaveFileNameA itself unless a test gives a stand-in).
+class Win32SaveDialog final : public SaveDialog {
+  public:
+    using GetSaveFileNameFunction = BOOL(WINAPI*)(LPOPENFILENAMEA record);
+    explicit Win32SaveDialog(GetSaveFileNameFunction show = GetSaveFileNameA) : m_show(show) {}
+    bool Ask(FileNameBuffer& fileName) override;
+
+  private:
+    GetSaveFileNameFunction m_show;
+};
 
 }  // namespace tavrel

@@ -34,7 +34,7 @@ EncoderLibrary EncoderLibrary::Load(LibraryLoader& loader, const std::string& fi
 }
 
 EncoderLibrary EncoderLibrary::Load() {
-    return Load(*CurrentLibraryLoader());
+    return Load(*LibraryLoaderSeam().Current());
 }
 
 EncoderLibrary::EncoderLibrary(EncoderLibrary&& other) noexcept

@@ -1,9 +1,13 @@
 // The library loader seam: load a shared library by file name, look up its exports by name,
-// unload it. One implementation per platform, chosen by the build.
+// unload it. One implementation per platform, chosen by the build; everything of the project
+// that loads a library (the encoder binding, the client library, tavrel-regsvr, the tests) goes
+// through it.
 #pragma once
 
 #include <memory>
 #include <string>
+
+#include "seam.h"
 
 namespace tavrel {
 
@@ -25,16 +29,21 @@ class LibraryLoader {
     // Loads a library, or returns null. A bare file name is looked for first in the folder of
     // the module that holds this code, then in the system's library folders; never in the
     // current directory, whatever the environment's search path says. A name with a folder is
-    // loaded from that folder only.
-    virtual std::unique_ptr<LoadedLibrary> Load(const std::string& fileName) = 0;
+    // loaded from that folder only. On failure `error` says why (the system's text where it
+    // gives one).
+    virtual std::unique_ptr<LoadedLibrary> Load(const std::string& fileName,
+                                                std::string& error) = 0;
+    // The same, for a caller that needs no reason.
+    std::unique_ptr<LoadedLibrary> Load(const std::string& fileName) {
+        std::string error;
+        return Load(fileName, error);
+    }
 };
 
 // The platform's loader (chosen by the build).
 std::shared_ptr<LibraryLoader> MakePlatformLibraryLoader();
 
-// The loader the export uses; the platform's unless replaced.
-std::shared_ptr<LibraryLoader> CurrentLibraryLoader();
-// Replaces the loader; null restores the platform's. Returns the previous one.
-std::shared_ptr<LibraryLoader> SetCurrentLibraryLoader(std::shared_ptr<LibraryLoader> loader);
+// The current loader: the platform's unless replaced.
+Seam<LibraryLoader>& LibraryLoaderSeam();
 
 }  // namespace tavrel

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "faulty_devices.h"
 #include "scripted_device.h"
 #include "wave_audio.h"
 
@@ -242,6 +243,35 @@ TEST_F(Playback, FailingRestartOfAnOutputLeftOpenFailsThePlay) {
     script.failures.clear();
     ASSERT_TRUE(wave.Reset());
     EXPECT_FALSE(wave.IsPaused());
+}
+
+// The n-th call of a step fails (a forwarding wrapper around the scripted devices): that play
+// reports the device's error; the plays before and after it are unharmed, and once the last
+// has ended no device is left open.
+TEST(PlaybackFaults, TheFailingPlayLeavesNothingOpenAndTheNextOneWorks) {
+    for (const char* step : {"out.Open", "out.Prepare", "out.Write"}) {
+        SCOPED_TRACE(step);
+        auto script = std::make_shared<testing::DeviceScript>();
+        const auto plan = std::make_shared<testing::FaultPlan>(step, 2);
+        const auto devices = std::make_shared<testing::FaultyDeviceFactory>(
+            std::make_shared<testing::ScriptedDeviceFactory>(script), plan, 7);
+        WaveAudio wave{1, 32000, 16, devices};
+        const std::int32_t samples[] = {100, -100};
+        wave.SetSamples(samples, 2);
+        for (const bool played : {true, false, true}) {
+            EXPECT_EQ(wave.Play(), played);
+            if (played) {
+                script->outputPosition = 4;
+                EXPECT_FALSE(wave.IsPlaying()) << "ended";
+            } else {
+                EXPECT_NE(wave.GetErrorText().find("output error 7"), std::string::npos)
+                    << wave.GetErrorText();
+            }
+        }
+        EXPECT_EQ(script->openOutputs, 0);
+        EXPECT_EQ(script->outputBuffer, nullptr) << "no buffer left with the device";
+        EXPECT_EQ(plan->Failed(), 1);
+    }
 }
 
 }  // namespace

@@ -2,7 +2,6 @@
 // registered, and small owners for what the tests hold.
 #pragma once
 
-#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <string>

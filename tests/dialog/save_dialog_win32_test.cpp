@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "save_dialog_texts.h"
@@ -33,11 +34,11 @@ BOOL WINAPI FakeGetSaveFileName(LPOPENFILENAMEA record) {
 
 class SaveDialogWin32 : public ::testing::Test {
   protected:
-    void SetUp() override {
-        call = Call{};
-        SetGetSaveFileNameFunction(FakeGetSaveFileName);
-    }
-    void TearDown() override { SetGetSaveFileNameFunction(nullptr); }
+    void SetUp() override { call = Call{}; }
+
+    // The system's dialog, with the stand-in in GetSaveFileNameA's place.
+    ScopedReplacement<SaveDialog> dialog{SaveDialogSeam(),
+                                         std::make_shared<Win32SaveDialog>(FakeGetSaveFileName)};
 };
 
 std::string Bytes(const char* text, std::size_t length) {

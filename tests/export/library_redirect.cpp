@@ -31,10 +31,12 @@ class RecordingLibrary final : public LoadedLibrary {
 RedirectingLibraryLoader::RedirectingLibraryLoader(std::map<std::string, std::string> redirects)
     : m_redirects(std::move(redirects)), m_platform(MakePlatformLibraryLoader()) {}
 
-std::unique_ptr<LoadedLibrary> RedirectingLibraryLoader::Load(const std::string& fileName) {
+std::unique_ptr<LoadedLibrary> RedirectingLibraryLoader::Load(const std::string& fileName,
+                                                              std::string& error) {
     loads.push_back(fileName);
     const auto redirect = m_redirects.find(fileName);
-    auto library = m_platform->Load(redirect == m_redirects.end() ? fileName : redirect->second);
+    auto library =
+        m_platform->Load(redirect == m_redirects.end() ? fileName : redirect->second, error);
     if (!library) {
         return nullptr;
     }
@@ -44,10 +46,8 @@ std::unique_ptr<LoadedLibrary> RedirectingLibraryLoader::Load(const std::string&
 ScopedEncoderRedirect::ScopedEncoderRedirect(const std::string& path)
     : m_loader(std::make_shared<RedirectingLibraryLoader>(
           std::map<std::string, std::string>{{kEncoderLibraryName, path}})),
-      m_previous(SetCurrentLibraryLoader(m_loader)) {}
+      m_replacement(LibraryLoaderSeam(), m_loader) {}
 
-ScopedEncoderRedirect::~ScopedEncoderRedirect() {
-    SetCurrentLibraryLoader(m_previous);
-}
+ScopedEncoderRedirect::~ScopedEncoderRedirect() = default;
 
 }  // namespace tavrel::testing

@@ -19,7 +19,8 @@ extern const char* const kSpyEncoderWithoutVbrHeader;
 class RedirectingLibraryLoader final : public LibraryLoader {
   public:
     explicit RedirectingLibraryLoader(std::map<std::string, std::string> redirects = {});
-    std::unique_ptr<LoadedLibrary> Load(const std::string& fileName) override;
+    using LibraryLoader::Load;
+    std::unique_ptr<LoadedLibrary> Load(const std::string& fileName, std::string& error) override;
 
     // The names asked for, in order.
     std::vector<std::string> loads;
@@ -44,7 +45,7 @@ class ScopedEncoderRedirect {
 
   private:
     std::shared_ptr<RedirectingLibraryLoader> m_loader;
-    std::shared_ptr<LibraryLoader> m_previous;
+    ScopedReplacement<LibraryLoader> m_replacement;
 };
 
 }  // namespace tavrel::testing

@@ -26,21 +26,22 @@ class SaveRecordFixture : public ::testing::Test {
   protected:
     void SetUp() override {
         env.Set("TAVREL_SPY_LOG", spyLog);
-        previousDialog = SetSaveDialog([this](FileNameBuffer& name) {
-            ++dialogs;
-            proposed = name.data();
-            if (duringDialog) {
-                duringDialog();
-            }
-            if (!answer) {
-                return false;
-            }
-            name.fill('\0');
-            answer->copy(name.data(), name.size() - 1);
-            return true;
-        });
+        dialog.emplace(SaveDialogSeam(),
+                       std::make_shared<AnsweringSaveDialog>([this](FileNameBuffer& name) {
+                           ++dialogs;
+                           proposed = name.data();
+                           if (duringDialog) {
+                               duringDialog();
+                           }
+                           if (!answer) {
+                               return false;
+                           }
+                           name.fill('\0');
+                           answer->copy(name.data(), name.size() - 1);
+                           return true;
+                       }));
     }
-    void TearDown() override { SetSaveDialog(previousDialog); }
+    void TearDown() override { dialog.reset(); }
 
     // Records `samples` under `key` through the scripted input.
     void RecordClip(const std::u16string& key, const std::vector<std::int16_t>& samples) {
@@ -76,7 +77,7 @@ class SaveRecordFixture : public ::testing::Test {
     std::function<void()> duringDialog;
 
   private:
-    SaveDialog previousDialog;
+    std::optional<ScopedReplacement<SaveDialog>> dialog;
 };
 
 }  // namespace tavrel::testing

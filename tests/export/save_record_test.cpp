@@ -3,6 +3,8 @@
 #include <filesystem>
 
 #include "be_config.h"
+#include "faulty_library_loader.h"
+#include "faulty_save_dialog.h"
 #include "key_conversion.h"
 #include "save_record_fixture.h"
 #include "special_files.h"
@@ -300,6 +302,55 @@ TEST_F(SaveRecordGuard, MissingLibraryOrEntryPoints) {
         const int before = dialogs;
         Save();
         EXPECT_EQ(dialogs, before + 1) << "the dialog comes first";
+        EXPECT_EQ(SpyCalls(), c.calls);
+        EXPECT_EQ(std::filesystem::exists(target), !c.file.empty());
+        if (!c.file.empty()) {
+            EXPECT_EQ(Text(ReadFileBytes(target)), c.file);
+        }
+    }
+}
+
+// One step of the loader or the dialog fails (a forwarding wrapper around the spy's loader and
+// the fixture's dialog): each of the five required look-ups ends the export before the file is
+// made and unloads the library; the optional sixth falls back to the VBR header.
+TEST_F(SaveRecordGuard, AFailedLoadLookUpOrDialogEndsTheExportCleanly) {
+    RecordClip(u"A", {1});
+    const Names none;
+    const Names loadedOnly{"load", "unload"};
+    const Names withVbrHeader{"load",           "beInitStream",  "beEncodeChunk",
+                              "beDeinitStream", "beCloseStream", "beWriteVBRHeader",
+                              "unload"};
+    struct Case {
+        const char* step;
+        int n;
+        bool dialogAnswered;
+        Names calls;
+        std::string file;  // "" none
+    };
+    const Case cases[] = {
+        {"Ask", 1, false, none, ""},
+        {"Load", 1, true, none, ""},
+        {"Find", 1, true, loadedOnly, ""},
+        {"Find", 2, true, loadedOnly, ""},
+        {"Find", 3, true, loadedOnly, ""},
+        {"Find", 4, true, loadedOnly, ""},
+        {"Find", 5, true, loadedOnly, ""},
+        {"Find", 6, true, withVbrHeader, SampleBytes({1}) + "FLUSH" + "VBRHEADER"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.step) + " #" + std::to_string(c.n));
+        std::filesystem::remove(spyLog);
+        std::filesystem::remove(target);
+        const auto plan = std::make_shared<FaultPlan>(c.step, c.n);
+        const ScopedReplacement<LibraryLoader> faultyLoader(
+            LibraryLoaderSeam(),
+            std::make_shared<FaultyLibraryLoader>(LibraryLoaderSeam().Current(), plan));
+        const ScopedReplacement<SaveDialog> faultyDialog(
+            SaveDialogSeam(), std::make_shared<FaultySaveDialog>(SaveDialogSeam().Current(), plan));
+        const int before = dialogs;
+        Save();
+        EXPECT_EQ(plan->Failed(), 1);
+        EXPECT_EQ(dialogs, before + (c.dialogAnswered ? 1 : 0));
         EXPECT_EQ(SpyCalls(), c.calls);
         EXPECT_EQ(std::filesystem::exists(target), !c.file.empty());
         if (!c.file.empty()) {

@@ -1,12 +1,13 @@
 // The server module under test, loaded as a client process loads it: its four entry points
-// reached by name. Loading and unloading are per platform (server_module_posix.cpp: dlopen;
-// Windows: LoadLibrary).
+// reached by name, loaded through the library loader (the module's path is per
+// platform: server_module_posix.cpp, server_module_win32.cpp).
 #pragma once
 
 #include <memory>
 #include <string>
 
 #include "com_platform.h"
+#include "library_loader.h"
 
 namespace tavrel::testing {
 
@@ -14,7 +15,7 @@ class ServerModule {
   public:
     // Loads the module file; on failure `error` says why and the result is null.
     static std::unique_ptr<ServerModule> Load(const std::string& path, std::string& error);
-    ~ServerModule();
+    ~ServerModule() = default;
     ServerModule(const ServerModule&) = delete;
     ServerModule& operator=(const ServerModule&) = delete;
 
@@ -31,7 +32,7 @@ class ServerModule {
 
     ServerModule() = default;
 
-    void* m_handle = nullptr;
+    std::unique_ptr<LoadedLibrary> m_library;
     NoArguments m_canUnloadNow = nullptr;
     GetClassObjectFunction m_getClassObject = nullptr;
     NoArguments m_registerServer = nullptr;

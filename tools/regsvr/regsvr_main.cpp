@@ -1,13 +1,12 @@
 // tavrel-regsvr [-u] [-s] MODULE: registers (or with -u unregisters) an in-process server module
 // by calling its DllRegisterServer (DllUnregisterServer), as the platform's regsvr32 does.
 // Registration goes to the user's registry file. Exit code 0 on success, 1 on failure.
-#include <dlfcn.h>
-
 #include <cstdio>
 #include <string>
 
 #include "com_platform.h"
 #include "hresult_text.h"
+#include "library_loader.h"
 
 int main(int argc, char** argv) {
     bool unregister = false;
@@ -33,21 +32,21 @@ int main(int argc, char** argv) {
     if (path.find('/') == std::string::npos) {
         path = "./" + path;  // a file here, not one found on the library path
     }
-    void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (module == nullptr) {
-        std::fprintf(stderr, "tavrel-regsvr: cannot load %s: %s\n", path.c_str(), dlerror());
+    std::string reason;
+    auto module = tavrel::LibraryLoaderSeam().Current()->Load(path, reason);
+    if (!module) {
+        std::fprintf(stderr, "tavrel-regsvr: cannot load %s: %s\n", path.c_str(), reason.c_str());
         return 1;
     }
     const char* entry = unregister ? "DllUnregisterServer" : "DllRegisterServer";
     using Function = HRESULT (*)();
-    const auto function = reinterpret_cast<Function>(dlsym(module, entry));
+    const auto function = reinterpret_cast<Function>(module->Find(entry));
     if (function == nullptr) {
         std::fprintf(stderr, "tavrel-regsvr: %s has no %s\n", path.c_str(), entry);
-        dlclose(module);
         return 1;
     }
     const HRESULT hr = function();
-    dlclose(module);
+    module.reset();
     if (FAILED(hr)) {
         std::fprintf(stderr, "tavrel-regsvr: %s in %s failed: %s\n", entry, path.c_str(),
                      tavrel::com::DescribeHresult(hr).c_str());

@@ -6,7 +6,11 @@
 #include <array>
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <string_view>
+#include <utility>
+
+#include "seam.h"
 
 namespace tavrel {
 
@@ -18,17 +22,33 @@ using FileNameBuffer = std::array<char, kFileNameBufferSize>;
 // The cut never splits a multi-byte character: it moves before that character.
 void SetDefaultName(FileNameBuffer& fileName, std::string_view name);
 
-// Shows the dialog. On entry the buffer holds the proposed name; on a true return it holds the
-// chosen full path. False when the user cancelled or the dialog could not be shown; the buffer's
-// content is then unspecified.
+class SaveDialog {
+  public:
+    virtual ~SaveDialog() = default;
+    // Shows the dialog. On entry the buffer holds the proposed name; on a true return it holds
+    // the chosen full path. False when the user cancelled or the dialog could not be shown; the
+    // buffer's content is then unspecified.
+    virtual bool Ask(FileNameBuffer& fileName) = 0;
+};
+
+// The platform's dialog (chosen by the build).
+std::shared_ptr<SaveDialog> MakePlatformSaveDialog();
+
+// The dialog that AskSavePath shows: the platform's unless replaced.
+Seam<SaveDialog>& SaveDialogSeam();
+
+// Shows the current dialog (see SaveDialog::Ask).
 bool AskSavePath(FileNameBuffer& fileName);
 
-// The dialog that AskSavePath shows. Tests replace it to answer at once; an empty function
-// restores the platform's. Returns the previous replacement (empty for the platform's).
-using SaveDialog = std::function<bool(FileNameBuffer&)>;
-SaveDialog SetSaveDialog(SaveDialog dialog);
+// A dialog that answers through a function, for callers that answer at once.
+class AnsweringSaveDialog final : public SaveDialog {
+  public:
+    using Answer = std::function<bool(FileNameBuffer&)>;
+    explicit AnsweringSaveDialog(Answer answer) : m_answer(std::move(answer)) {}
+    bool Ask(FileNameBuffer& fileName) override { return m_answer(fileName); }
 
-// The platform's dialog, chosen by the build.
-bool ShowPlatformSaveDialog(FileNameBuffer& fileName);
+  private:
+    Answer m_answer;
+};
 
 }  // namespace tavrel

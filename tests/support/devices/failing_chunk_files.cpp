@@ -1,6 +1,6 @@
 #include "failing_chunk_files.h"
 
-#include <map>
+#include "fault_plan.h"
 
 namespace tavrel::testing {
 namespace {
@@ -9,6 +9,9 @@ class FailingChunkFile final : public ChunkFile {
   public:
     FailingChunkFile(std::unique_ptr<ChunkFile> file, std::shared_ptr<ChunkFileScript> script)
         : m_file(std::move(file)), m_script(std::move(script)) {
+        if (!m_script->failStep.empty()) {
+            m_faults.FailAt(m_script->failStep, m_script->failAt);
+        }
         ++m_script->openFiles;
     }
     ~FailingChunkFile() override { Close(); }
@@ -46,12 +49,12 @@ class FailingChunkFile final : public ChunkFile {
   private:
     bool Fails(const std::string& step) {
         m_script->calls.push_back(step);
-        return step == m_script->failStep && ++m_counts[step] == m_script->failAt;
+        return m_faults.Fails(step);
     }
 
     std::unique_ptr<ChunkFile> m_file;
     std::shared_ptr<ChunkFileScript> m_script;
-    std::map<std::string, int> m_counts;
+    FaultPlan m_faults;  // per file: the script's step, counted in this file
     bool m_closed = false;
 };
 
@@ -80,10 +83,8 @@ class FailingChunkFiles final : public ChunkFiles {
 
 ScopedFailingChunkFiles::ScopedFailingChunkFiles()
     : m_script(std::make_shared<ChunkFileScript>()),
-      m_previous(SetCurrentChunkFiles(std::make_shared<FailingChunkFiles>(m_script))) {}
+      m_replacement(ChunkFilesSeam(), std::make_shared<FailingChunkFiles>(m_script)) {}
 
-ScopedFailingChunkFiles::~ScopedFailingChunkFiles() {
-    SetCurrentChunkFiles(m_previous);
-}
+ScopedFailingChunkFiles::~ScopedFailingChunkFiles() = default;
 
 }  // namespace tavrel::testing

@@ -1,4 +1,5 @@
-// Chunk files that fail one step on purpose: a forwarding wrapper around the portable files.
+// Chunk files that fail one step on purpose: a forwarding wrapper around the portable files,
+// on a fault plan of its own per file.
 // The n-th call of the named step fails as the real one would: CreateChunk and Ascend return
 // false without acting, Write writes half of its bytes and returns that count, Close closes
 // the file and returns false. Installed for the engine's operations while it lives.
@@ -29,7 +30,7 @@ class ScopedFailingChunkFiles {
 
   private:
     std::shared_ptr<ChunkFileScript> m_script;
-    std::shared_ptr<ChunkFiles> m_previous;
+    ScopedReplacement<ChunkFiles> m_replacement;
 };
 
 }  // namespace tavrel::testing

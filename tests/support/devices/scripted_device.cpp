@@ -199,10 +199,8 @@ std::string ScriptedDeviceFactory::OutputErrorText(DeviceResult code) {
 ScopedScriptedDevices::ScopedScriptedDevices()
     : m_script(std::make_shared<DeviceScript>()),
       m_factory(std::make_shared<ScriptedDeviceFactory>(m_script)),
-      m_previous(SetCurrentDeviceFactory(m_factory)) {}
+      m_replacement(DeviceFactorySeam(), m_factory) {}
 
-ScopedScriptedDevices::~ScopedScriptedDevices() {
-    SetCurrentDeviceFactory(m_previous);
-}
+ScopedScriptedDevices::~ScopedScriptedDevices() = default;
 
 }  // namespace tavrel::testing

@@ -68,7 +68,7 @@ class ScopedScriptedDevices {
   private:
     std::shared_ptr<DeviceScript> m_script;
     std::shared_ptr<DeviceFactory> m_factory;
-    std::shared_ptr<DeviceFactory> m_previous;
+    ScopedReplacement<DeviceFactory> m_replacement;
 };
 
 }  // namespace tavrel::testing
