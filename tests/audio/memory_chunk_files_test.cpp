@@ -14,11 +14,8 @@ namespace {
 
 class MemoryChunkFilesTest : public ::testing::Test {
   protected:
-    void SetUp() override { m_previous = SetCurrentChunkFiles(m_files); }
-    void TearDown() override { SetCurrentChunkFiles(m_previous); }
-
     std::shared_ptr<MemoryChunkFiles> m_files = std::make_shared<MemoryChunkFiles>();
-    std::shared_ptr<ChunkFiles> m_previous;
+    ScopedReplacement<ChunkFiles> m_replacement{ChunkFilesSeam(), m_files};
 };
 
 // An odd data size: the pad byte after the chunk and the sizes written on leaving each chunk.
@@ -30,9 +27,11 @@ TEST_F(MemoryChunkFilesTest, SavedInMemoryAsOnDisk) {
 
     testing::TempDir dir;
     const auto path = dir.File("clip.wav");
-    SetCurrentChunkFiles(m_previous);
-    ASSERT_TRUE(wave.SaveWave(path, false));
-    SetCurrentChunkFiles(m_files);
+    {
+        // The same save on disk, through the portable files.
+        ScopedReplacement<ChunkFiles> onDisk{ChunkFilesSeam(), MakePortableChunkFiles()};
+        ASSERT_TRUE(wave.SaveWave(path, false));
+    }
 
     const auto inMemory = m_files->Get("clip.wav");
     ASSERT_NE(inMemory, nullptr);

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <system_error>
 
@@ -28,7 +29,8 @@ class InProcessComponent {
         }
         m_folder = pattern;
         setenv("XDG_CONFIG_HOME", m_folder.c_str(), 1);
-        SetSaveDialog([](FileNameBuffer&) { return false; });
+        SaveDialogSeam().Replace(
+            std::make_shared<AnsweringSaveDialog>([](FileNameBuffer&) { return false; }));
 
         m_instance.path = std::filesystem::canonical("/proc/self/exe").string();
         m_instance.typeLibrary = &generated::TypeLibrary_TAVRELLib();
