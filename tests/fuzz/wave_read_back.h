@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <vector>
+#include <memory>
 
 #include "fuzz_check.h"
 #include "wave_audio.h"
@@ -22,9 +22,12 @@ inline void CheckReadBack(const WaveAudio& wave) {
     const int wanted = count < kSamplesRead ? count + 1 : kSamplesRead;
     const int got = wave.GetSamples(samples, wanted);
     FUZZ_CHECK(got >= 0 && got <= count && got <= wanted);
-    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size) + 1);
-    FUZZ_CHECK(wave.CopyBytes(bytes.data(), size + 1) == size);
-    FUZZ_CHECK(size == 0 || std::memcmp(bytes.data(), wave.GetBuffer(), bytes.size() - 1) == 0);
+    // One byte more than the buffer holds, left unset: a copy past the buffer's bytes shows.
+    const auto bytes =
+        std::make_unique_for_overwrite<std::uint8_t[]>(static_cast<std::size_t>(size) + 1);
+    FUZZ_CHECK(wave.CopyBytes(bytes.get(), size + 1) == size);
+    FUZZ_CHECK(size == 0 ||
+               std::memcmp(bytes.get(), wave.GetBuffer(), static_cast<std::size_t>(size)) == 0);
 }
 
 }  // namespace tavrel::testing
