@@ -1,6 +1,7 @@
 # Labels: every test carries at least one of
 #   unit      fast, in this process or with local programs only: `ctest -L unit` takes seconds
-#   sound     on a private PulseAudio server (tools/sound-server)
+#   sound     on a private sound server (tools/sound-server; PulseAudio, or PipeWire when
+#             TAVREL_SOUND_SERVER=pipewire)
 #   wine      a test of a Windows build, under Wine
 #   fuzz      the fuzz targets' corpus replayed
 #   slow      longer than a few seconds (with its other labels, but never unit)

@@ -1,13 +1,17 @@
 // LoadLibraryExW, GetProcAddress and FreeLibrary. A bare name is tried beside this module
 // first (found with GetModuleHandleExW and GetModuleFileNameW), then in the system's safe
 // search, which leaves out the current directory, so that no folder the host happens to run
-// in can plant a library.
+// in can plant a library; then, as a program's ordinary search goes on, in the Windows folder
+// and in each absolute folder of PATH (never a relative one, which would lead to the current
+// directory).
 #include <windows.h>
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "library_loader.h"
+#include "windows_search_path.h"
 
 namespace tavrel {
 namespace {
@@ -107,6 +111,39 @@ std::wstring OwnModuleFolder() {
     return slash == std::wstring::npos ? std::wstring() : path.substr(0, slash);
 }
 
+std::wstring Variable(const wchar_t* name) {
+    std::wstring value(256, L'\0');
+    for (;;) {
+        const DWORD length =
+            GetEnvironmentVariableW(name, value.data(), static_cast<DWORD>(value.size()));
+        if (length == 0) {
+            return {};
+        }
+        if (length < value.size()) {
+            value.resize(length);
+            return value;
+        }
+        value.resize(length);  // the size asked for, with its terminating NUL
+    }
+}
+
+std::wstring WindowsFolder() {
+    std::wstring folder(MAX_PATH, L'\0');
+    const UINT length = GetWindowsDirectoryW(folder.data(), static_cast<UINT>(folder.size()));
+    if (length == 0 || length >= folder.size()) {
+        return {};
+    }
+    folder.resize(length);
+    return folder;
+}
+
+std::wstring InFolder(const std::wstring& folder, const std::wstring& name) {
+    if (!folder.empty() && (folder.back() == L'\\' || folder.back() == L'/')) {
+        return folder + name;
+    }
+    return folder + L"\\" + name;
+}
+
 constexpr DWORD kSafeSearch = LOAD_LIBRARY_SEARCH_DEFAULT_DIRS;
 // A library loaded by its full path also finds its own dependencies beside it.
 constexpr DWORD kFromFolder = LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR | LOAD_LIBRARY_SEARCH_DEFAULT_DIRS;
@@ -132,11 +169,25 @@ class Win32LibraryLoader final : public LibraryLoader {
         }
         if (const std::wstring folder = OwnModuleFolder(); !folder.empty()) {
             std::string ignored;  // not beside this module: the system's search is next
-            if (auto library = Open(folder + L"\\" + name, kFromFolder, ignored)) {
+            if (auto library = Open(InFolder(folder, name), kFromFolder, ignored)) {
                 return library;
             }
         }
-        return Named(fileName, Open(name, kSafeSearch, error), error);
+        if (auto library = Open(name, kSafeSearch, error)) {
+            return library;
+        }
+        // The safe search's failure is the one reported: the folders below are a fallback.
+        std::vector<std::wstring> folders = AbsoluteSearchFolders(Variable(L"PATH"));
+        if (const std::wstring windows = WindowsFolder(); !windows.empty()) {
+            folders.insert(folders.begin(), windows);
+        }
+        for (const std::wstring& folder : folders) {
+            std::string ignored;
+            if (auto library = Open(InFolder(folder, name), kFromFolder, ignored)) {
+                return library;
+            }
+        }
+        return Named(fileName, nullptr, error);
     }
 
   private:

@@ -1,12 +1,15 @@
 // Registration on Windows: the class's registry script is applied by the platform's registrar
 // with "%MODULE%" set to the module's short path, and the type library is registered through
-// OLE Automation from the module file (or the ".tlb" file beside it).
+// OLE Automation from the module file (or the ".tlb" file beside it). Per-user registration
+// does the same with the class root redirected to the current user's classes.
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <type_traits>
 
 #include "atl_module.h"
+#include "per_user_registration_win32.h"
 #include "registrar_win32.h"
 
 namespace tavrel::atl {
@@ -124,11 +127,69 @@ HRESULT LoadModuleTypeLib(HINSTANCE instance, InterfaceOwner<ITypeLib>& library,
 }
 
 using UnRegisterTypeLibFunction = HRESULT(WINAPI*)(REFGUID, WORD, WORD, LCID, SYSKIND);
+using RegisterTypeLibFunction = HRESULT(WINAPI*)(ITypeLib*, OLECHAR*, OLECHAR*);
 
 // Frees a library loaded for one call.
 struct FreeModule {
     void operator()(HMODULE module) const { FreeLibrary(module); }
 };
+using ModuleOwner = std::unique_ptr<std::remove_pointer_t<HMODULE>, FreeModule>;
+
+// An entry point of oleaut32 looked up at run time (older systems lack the per-user ones);
+// null when missing. `module` keeps the library loaded while the entry point is used.
+template <class Function>
+Function OleAutomationEntry(ModuleOwner& module, const char* name) {
+    module.reset(LoadLibraryA("oleaut32.dll"));
+    if (module == nullptr) {
+        return nullptr;
+    }
+    const FARPROC found = GetProcAddress(module.get(), name);
+    // Through void(*)(), which GCC accepts as a generic function pointer type.
+    return found == nullptr ? nullptr
+                            : reinterpret_cast<Function>(reinterpret_cast<void (*)()>(found));
+}
+
+// Set while DllInstall registers for the current user (registration runs on one thread).
+thread_local bool t_perUser = false;
+
+// While it lives, keys written under HKEY_CLASSES_ROOT by this process land in the current
+// user's classes (HKCU\Software\Classes). Made after the registrar has been created: the class
+// root of the current user alone does not hold the registrar's own class.
+class ClassesRootForUser {
+  public:
+    ClassesRootForUser() {
+        LSTATUS status = RegCreateKeyExW(HKEY_CURRENT_USER, L"Software\\Classes", 0, nullptr, 0,
+                                         KEY_ALL_ACCESS, nullptr, &m_classes, nullptr);
+        if (status == ERROR_SUCCESS) {
+            status = RegOverridePredefKey(HKEY_CLASSES_ROOT, m_classes);
+        }
+        m_status = HRESULT_FROM_WIN32(status);
+    }
+    ~ClassesRootForUser() {
+        if (SUCCEEDED(m_status)) {
+            RegOverridePredefKey(HKEY_CLASSES_ROOT, nullptr);
+        }
+        if (m_classes != nullptr) {
+            RegCloseKey(m_classes);
+        }
+    }
+    ClassesRootForUser(const ClassesRootForUser&) = delete;
+    ClassesRootForUser& operator=(const ClassesRootForUser&) = delete;
+    HRESULT Status() const { return m_status; }
+
+  private:
+    HKEY m_classes = nullptr;
+    HRESULT m_status = E_FAIL;
+};
+
+// The redirection when registering per user, else nothing; fails like the redirection.
+HRESULT RedirectForUser(std::optional<ClassesRootForUser>& redirect) {
+    if (!t_perUser) {
+        return S_OK;
+    }
+    redirect.emplace();
+    return redirect->Status();
+}
 
 }  // namespace
 
@@ -151,6 +212,11 @@ HRESULT CComModule::UpdateRegistryFromResource(UINT nResID, BOOL bRegister) {
     if (FAILED(hr)) {
         return hr;
     }
+    std::optional<ClassesRootForUser> redirect;
+    hr = RedirectForUser(redirect);
+    if (FAILED(hr)) {
+        return hr;
+    }
     return bRegister ? registrar->ResourceRegister(shortPath.c_str(), nResID, L"REGISTRY")
                      : registrar->ResourceUnregister(shortPath.c_str(), nResID, L"REGISTRY");
 }
@@ -158,14 +224,28 @@ HRESULT CComModule::UpdateRegistryFromResource(UINT nResID, BOOL bRegister) {
 HRESULT CComModule::RegisterTypeLib() {
     InterfaceOwner<ITypeLib> library;
     std::string path;
-    const HRESULT hr = LoadModuleTypeLib(m_hInst, library, path);
+    HRESULT hr = LoadModuleTypeLib(m_hInst, library, path);
     if (FAILED(hr)) {
         return hr;
     }
     std::wstring widePath = WideFromAnsi(path);
     std::wstring helpFolder = WideFromAnsi(FolderOf(path));
-    return ::RegisterTypeLib(library.get(), widePath.data(),
-                             helpFolder.empty() ? nullptr : helpFolder.data());
+    OLECHAR* help = helpFolder.empty() ? nullptr : helpFolder.data();
+    if (!t_perUser) {
+        return ::RegisterTypeLib(library.get(), widePath.data(), help);
+    }
+    // The per-user entry point where the system has it; under the redirection either way, for
+    // systems whose per-user entry point writes the machine's keys.
+    std::optional<ClassesRootForUser> redirect;
+    hr = RedirectForUser(redirect);
+    if (FAILED(hr)) {
+        return hr;
+    }
+    ModuleOwner oleaut;
+    const auto forUser =
+        OleAutomationEntry<RegisterTypeLibFunction>(oleaut, "RegisterTypeLibForUser");
+    return forUser != nullptr ? forUser(library.get(), widePath.data(), help)
+                              : ::RegisterTypeLib(library.get(), widePath.data(), help);
 }
 
 HRESULT CComModule::UnRegisterTypeLib() {
@@ -180,21 +260,70 @@ HRESULT CComModule::UnRegisterTypeLib() {
     if (FAILED(hr)) {
         return hr;
     }
-    // Looked up at run time: where oleaut32 lacks it, the library simply stays registered.
-    const std::unique_ptr<std::remove_pointer_t<HMODULE>, FreeModule> oleaut(
-        LoadLibraryA("oleaut32.dll"));
-    hr = HRESULT_FROM_WIN32(ERROR_PROC_NOT_FOUND);
-    if (oleaut != nullptr) {
-        const FARPROC found = GetProcAddress(oleaut.get(), "UnRegisterTypeLib");
-        if (found != nullptr) {
-            // Through void(*)(), which GCC accepts as a generic function pointer type.
-            const auto unregister =
-                reinterpret_cast<UnRegisterTypeLibFunction>(reinterpret_cast<void (*)()>(found));
-            hr = unregister(attributes->guid, attributes->wMajorVerNum, attributes->wMinorVerNum,
-                            attributes->lcid, attributes->syskind);
+    std::optional<ClassesRootForUser> redirect;
+    hr = RedirectForUser(redirect);
+    if (SUCCEEDED(hr)) {
+        // Looked up at run time: where oleaut32 lacks it, the library simply stays registered.
+        ModuleOwner oleaut;
+        UnRegisterTypeLibFunction unregister = nullptr;
+        if (t_perUser) {
+            unregister =
+                OleAutomationEntry<UnRegisterTypeLibFunction>(oleaut, "UnRegisterTypeLibForUser");
         }
+        if (unregister == nullptr) {
+            unregister = OleAutomationEntry<UnRegisterTypeLibFunction>(oleaut, "UnRegisterTypeLib");
+        }
+        hr = unregister == nullptr
+                 ? HRESULT_FROM_WIN32(ERROR_PROC_NOT_FOUND)
+                 : unregister(attributes->guid, attributes->wMajorVerNum, attributes->wMinorVerNum,
+                              attributes->lcid, attributes->syskind);
     }
     library->ReleaseTLibAttr(attributes);
+    return hr;
+}
+
+namespace {
+
+// Deletes the key `path` under `parent` if it holds neither subkeys nor values.
+void DeleteIfEmpty(HKEY parent, const wchar_t* path) {
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(parent, path, 0, KEY_READ, &key) != ERROR_SUCCESS) {
+        return;
+    }
+    DWORD subkeys = 0;
+    DWORD values = 0;
+    const LSTATUS status = RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, &subkeys, nullptr,
+                                            nullptr, &values, nullptr, nullptr, nullptr, nullptr);
+    RegCloseKey(key);
+    if (status == ERROR_SUCCESS && subkeys == 0 && values == 0) {
+        RegDeleteKeyW(parent, path);
+    }
+}
+
+// The folders of the user's class root that registration made and that nothing else uses: an
+// unregistration leaves the user's classes as they were before.
+void RemoveEmptyUserClassFolders() {
+    HKEY classes = nullptr;
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, L"Software\\Classes", 0, KEY_READ | KEY_WRITE, &classes) !=
+        ERROR_SUCCESS) {
+        return;
+    }
+    for (const wchar_t* folder :
+         {L"CLSID", L"Wow6432Node\\CLSID", L"Wow6432Node", L"Interface", L"TypeLib"}) {
+        DeleteIfEmpty(classes, folder);
+    }
+    RegCloseKey(classes);
+}
+
+}  // namespace
+
+HRESULT UpdatePerUserRegistration(BOOL bRegister) {
+    t_perUser = true;
+    const HRESULT hr = bRegister ? g_module.RegisterServer(TRUE) : g_module.UnregisterServer(TRUE);
+    t_perUser = false;
+    if (!bRegister) {
+        RemoveEmptyUserClassFolders();
+    }
     return hr;
 }
 

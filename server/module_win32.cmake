@@ -1,10 +1,12 @@
 # Tavrel.DLL: the module logic written once, with DllMain, the platform's registrar and OLE
-# Automation for registration, the resources, and the four entry points at ordinals 1 to 4.
+# Automation for registration, the resources, the four entry points at ordinals 1 to 4 and
+# DllInstall (per-user registration) by name.
 add_library(tavrel SHARED
     ${TAVREL_SERVER_DIR}/object_map.cpp
     ${TAVREL_SERVER_DIR}/module_exports.cpp
     ${TAVREL_SERVER_DIR}/module_entry_win32.cpp
     ${TAVREL_SERVER_DIR}/module_registration_win32.cpp
+    ${TAVREL_SERVER_DIR}/module_install_win32.cpp
     ${TAVREL_SERVER_DIR}/resources/tavrel.rc
     ${TAVREL_SERVER_DIR}/tavrel.def)
 target_include_directories(tavrel PRIVATE ${TAVREL_SERVER_DIR} ${TAVREL_SERVER_DIR}/win32

@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdint>
@@ -335,12 +336,45 @@ std::string RegistryFilePath(std::string& error) {
     return base + "/tavrel/registry";
 }
 
+std::vector<std::string> SystemRegistryFilePaths() {
+    const char* dirs = std::getenv("XDG_CONFIG_DIRS");
+    const std::string list = dirs != nullptr && dirs[0] != '\0' ? dirs : "/etc/xdg";
+    std::vector<std::string> paths;
+    std::size_t begin = 0;
+    while (begin <= list.size()) {
+        std::size_t end = list.find(':', begin);
+        if (end == std::string::npos) {
+            end = list.size();
+        }
+        const std::string folder = list.substr(begin, end - begin);
+        if (!folder.empty() && folder[0] == '/') {
+            paths.push_back(folder + "/tavrel/registry");
+        }
+        begin = end + 1;
+    }
+    return paths;
+}
+
 HRESULT ReadRegistryFile(RegistryTree& tree, std::string& error) {
     const std::string path = RegistryFilePath(error);
     if (path.empty()) {
         return REGDB_E_READREGDB;
     }
-    return LoadTree(path, tree, error);
+    // The least important first, so that each later file's values win.
+    std::vector<std::string> paths = SystemRegistryFilePaths();
+    std::reverse(paths.begin(), paths.end());
+    paths.push_back(path);
+    RegistryTree merged;
+    for (const std::string& file : paths) {
+        RegistryTree layer;
+        const HRESULT hr = LoadTree(file, layer, error);
+        if (FAILED(hr)) {
+            return hr;
+        }
+        merged.Overlay(layer);
+    }
+    tree = std::move(merged);
+    return S_OK;
 }
 
 HRESULT UpdateRegistryFile(const std::function<void(RegistryTree&)>& change, std::string& error) {

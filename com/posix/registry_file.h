@@ -1,7 +1,9 @@
 // The registry of a system without one: the keys and string values that registration writes
 // under HKEY_CLASSES_ROOT, kept in a text file of the user's.
 //
-// The file ($XDG_CONFIG_HOME/tavrel/registry, by default ~/.config/tavrel/registry):
+// The file ($XDG_CONFIG_HOME/tavrel/registry, by default ~/.config/tavrel/registry), read over
+// the system-wide ones (tavrel/registry in each folder of $XDG_CONFIG_DIRS, by default /etc/xdg,
+// which an installed package provides): a key's values in the user's file win.
 //
 //   TAVREL-REGISTRY 1
 //   ; comment
@@ -57,6 +59,8 @@ class RegistryTree {
     // Names of the keys directly below the path.
     std::vector<std::string> Subkeys(const std::string& path) const;
     const Values* ValuesOf(const std::string& path) const;
+    // Adds the other tree's keys and values; its values replace this tree's.
+    void Overlay(const RegistryTree& other);
 
     std::string Serialize() const;
     // Empty on success, else what is wrong, with the line number.
@@ -80,7 +84,12 @@ std::string RegistryFilePath(std::string& error);
 // HRESULT and `error` says what and where.
 HRESULT UpdateRegistryFile(const std::function<void(RegistryTree&)>& change, std::string& error);
 
-// Reads the registry file; a missing file gives an empty tree.
+// The system-wide registry files, most important first ($XDG_CONFIG_DIRS, else /etc/xdg; only
+// absolute folders count).
+std::vector<std::string> SystemRegistryFilePaths();
+
+// Reads the system-wide registry files and the user's over them (a later file's values replace
+// an earlier one's); missing files count as empty. Registration writes the user's file only.
 HRESULT ReadRegistryFile(RegistryTree& tree, std::string& error);
 
 }  // namespace tavrel::com

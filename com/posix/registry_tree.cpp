@@ -212,6 +212,15 @@ std::vector<std::string> RegistryTree::Subkeys(const std::string& path) const {
     return names;
 }
 
+void RegistryTree::Overlay(const RegistryTree& other) {
+    for (const auto& [path, values] : other.m_keys) {
+        CreateKey(path);
+        for (const auto& [name, value] : values) {
+            SetValue(path, name, value);
+        }
+    }
+}
+
 const RegistryTree::Values* RegistryTree::ValuesOf(const std::string& path) const {
     const auto key = m_keys.find(path);
     return key == m_keys.end() ? nullptr : &key->second;

@@ -109,8 +109,9 @@ using BeWriteInfoTagFn = BE_ERR TAVREL_ENCODER_CALL(HBE_STREAM stream, const cha
 
 namespace tavrel {
 
-// The record of the export's fixed settings: zeroed, then mono MPEG-1 at 32000 Hz, CBR
-// 128 kbit/s, original, with the info tag, without the bit reservoir.
+// The record of the export's fixed settings: zeroed, then mono MPEG-1 at 32000 Hz, 128 kbit/s
+// under the preset R3MIX (which encoders of this interface turn into VBR with 128 kbit/s as
+// the floor and a "Xing" tag), original, with the info tag, without the bit reservoir.
 BE_CONFIG MakeExportSettings();
 
 }  // namespace tavrel

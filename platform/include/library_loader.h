@@ -27,7 +27,8 @@ class LibraryLoader {
   public:
     virtual ~LibraryLoader() = default;
     // Loads a library, or returns null. A bare file name is looked for first in the folder of
-    // the module that holds this code, then in the system's library folders; never in the
+    // the module that holds this code, then in the system's library folders (on Windows the
+    // safe search, then the Windows folder and each absolute folder of PATH); never in the
     // current directory, whatever the environment's search path says. A name with a folder is
     // loaded from that folder only. On failure `error` says why (the system's text where it
     // gives one).

@@ -20,19 +20,14 @@ readonly patience=60
 # code page, is no use to look for.
 readonly window_class="^$(basename "$probe" | sed 's/[.]/[.]/g')\$"
 
-for program in Xvfb xdotool timeout; do
-    command -v "$program" >/dev/null || {
-        echo "$program is not installed: skipped"
-        exit 77
-    }
-done
-"$wine_run" --loader="$bits" >/dev/null || {
-    echo "no ${bits}-bit Wine: skipped"
-    exit 77
-}
+windows_tests="$(cd "$(dirname "$0")/../windows" && pwd)"
+source "$windows_tests/test_common.sh"
+source "$windows_tests/private_display.sh"
+
+skip_unless_programs Xvfb xdotool timeout
+skip_unless_wine "$wine_run" "$bits"
 
 work=$(mktemp -d)
-xvfb=
 probe_pid=
 cleanup() {
     if [[ -n "$probe_pid" ]]; then
@@ -43,10 +38,7 @@ cleanup() {
     if [[ -d "$prefix" ]] && command -v wineserver >/dev/null; then
         WINEPREFIX=$(realpath -m "$prefix") wineserver -k 2>/dev/null || true
     fi
-    if [[ -n "$xvfb" ]]; then
-        kill "$xvfb" 2>/dev/null || true
-        wait "$xvfb" 2>/dev/null || true
-    fi
+    stop_private_display
     rm -rf "$work"
 }
 trap cleanup EXIT
@@ -67,24 +59,7 @@ windows_folder=$("$wine_run" --prefix="$prefix" --bits="$bits" winepath -w "$fol
     exit 1
 }
 
-# Xvfb picks a free display and writes its number to descriptor 3.
-Xvfb -displayfd 3 -nolisten tcp -screen 0 1024x768x24 3>"$work/display" </dev/null \
-    >/dev/null 2>"$work/xvfb.log" &
-xvfb=$!
-number=
-for ((tenths = 0; tenths < patience * 10; tenths++)); do
-    # A whole line: read fails on a number not yet ended by its newline.
-    IFS= read -r number <"$work/display" && break
-    number=
-    kill -0 "$xvfb" 2>/dev/null || break
-    sleep 0.1
-done
-[[ "$number" =~ ^[0-9]+$ ]] || {
-    cat "$work/xvfb.log" >&2
-    echo "Xvfb did not start" >&2
-    exit 1
-}
-export DISPLAY=":$number"
+start_private_display "$work"
 
 # Shows the dialog with a proposed name, answers it with KEYS..., and prints what the probe
 # printed (its exit code on a last line); TEXT, when not empty, is typed first over the

@@ -127,7 +127,7 @@ TEST_F(LameEncoder, FullClipOfAToneDecodesToTheSameToneAtTheSameLength) {
     EXPECT_NEAR(testing::Rms(middle), 8000 / std::sqrt(2.0), 0.05 * 8000 / std::sqrt(2.0));
 }
 
-TEST_F(LameEncoder, ExportSettingsGiveMpeg1LayerIIIMono32kHzConstant128kWithInfoTag) {
+TEST_F(LameEncoder, ExportSettingsGiveMpeg1LayerIIIMono32kHzVbrFrom128kWithXingTag) {
     const auto tone = testing::Tone(1000, kRate, 5 * kRate, 8000);
     const std::string mp3 = dir.File("settings.mp3");
     ASSERT_TRUE(EncodeFile(entry(), MakeExportSettings(), tone, mp3).allCallsSucceeded);
@@ -136,9 +136,10 @@ TEST_F(LameEncoder, ExportSettingsGiveMpeg1LayerIIIMono32kHzConstant128kWithInfo
     EXPECT_EQ(probe.at("codec_name"), "mp3");
     EXPECT_EQ(probe.at("sample_rate"), "32000");
     EXPECT_EQ(probe.at("channels"), "1");
-    EXPECT_EQ(probe.at("bit_rate"), "128000");
+    // The record's preset (R3MIX) makes a VBR stream; its bitrate is the floor.
+    EXPECT_GE(std::stod(probe.at("bit_rate")), 128000);
     const std::string verdict = testing::FileVerdict(mp3);
-    for (const char* part : {"layer III", "v1", "128 kbps", "32 kHz", "Monaural"}) {
+    for (const char* part : {"layer III", "v1", "32 kHz", "Monaural"}) {
         EXPECT_NE(verdict.find(part), std::string::npos) << part << " in " << verdict;
     }
 
@@ -153,7 +154,7 @@ TEST_F(LameEncoder, ExportSettingsGiveMpeg1LayerIIIMono32kHzConstant128kWithInfo
     EXPECT_FALSE(bits->crcProtected);
     EXPECT_FALSE(bits->privateBit);
     EXPECT_EQ(bits->emphasis, 0u);
-    EXPECT_EQ(TextAt(bytes, kMonoTagOffset, 4), "Info");
+    EXPECT_EQ(TextAt(bytes, kMonoTagOffset, 4), "Xing");
     EXPECT_EQ(TextAt(bytes, kMonoTagOffset + 120, 4), "LAME");
     // Frames counted in the tag: the audio frames after the tag's own.
     EXPECT_EQ(std::to_string(BigEndianAt(bytes, kMonoTagOffset + 8)), probe.at("nb_read_packets"));
@@ -167,7 +168,7 @@ TEST_F(LameEncoder, EmptyStreamStillGivesAValidFileWithFlushBytesAndTag) {
     EXPECT_GT(encoding.flushBytes, 0u);
     EXPECT_EQ(encoding.tag, BE_ERR_SUCCESSFUL);
     const auto bytes = testing::ReadFileBytes(mp3);
-    EXPECT_EQ(TextAt(bytes, kMonoTagOffset, 4), "Info");
+    EXPECT_EQ(TextAt(bytes, kMonoTagOffset, 4), "Xing");
     EXPECT_EQ(BigEndianAt(bytes, kMonoTagOffset + 12), bytes.size());
     // Too short for ffprobe's format detection; file and mpg123 take it.
     const std::string verdict = testing::FileVerdict(mp3);
@@ -210,7 +211,7 @@ TEST_F(LameEncoder, VbrHeaderFromThePathAloneCountsTheFileAndKeepsAnExistingTag)
                   .tag,
               BE_ERR_SUCCESSFUL);
     const auto crcBytes = testing::ReadFileBytes(crc);
-    EXPECT_EQ(TextAt(crcBytes, 4 + 32, 4), "Info");
+    EXPECT_EQ(TextAt(crcBytes, 4 + 32, 4), "Xing");
     EXPECT_EQ(std::to_string(BigEndianAt(crcBytes, 4 + 32 + 8)),
               ProbeAudioStream(crc).at("nb_read_packets"));
 
@@ -259,7 +260,8 @@ TEST_F(LameEncoder, RecordSettingsReachTheStream) {
          },
          2, "48000", "320000", "v1, 320 kbps, 48 kHz, Stereo", "Info",
          [](const testing::FrameHeaderBits& bits) { EXPECT_EQ(bits.channelMode, 0u); }},
-        {"MPEG-2 22.05 kHz 64k, private bit, emphasis 50/15",
+        {"MPEG-2 22.05 kHz 64k, private bit; the emphasis is not applied (as by the Windows "
+         "library)",
          [](BE_CONFIG& c) {
              c.dwMpegVersion = MPEG2;
              c.dwSampleRate = 22050;
@@ -271,7 +273,7 @@ TEST_F(LameEncoder, RecordSettingsReachTheStream) {
          [](const testing::FrameHeaderBits& bits) {
              EXPECT_EQ(bits.version, 2u);
              EXPECT_TRUE(bits.privateBit);
-             EXPECT_EQ(bits.emphasis, 1u);
+             EXPECT_EQ(bits.emphasis, 0u);
          }},
         {"resampled from 32 kHz to 24 kHz (MPEG-2) 64k",
          [](BE_CONFIG& c) {
@@ -299,7 +301,9 @@ TEST_F(LameEncoder, RecordSettingsReachTheStream) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        // Without a preset, which would choose the encoder's settings over the record's.
         BE_CONFIG config = MakeExportSettings();
+        config.nPreset = -1;
         c.change(config);
         const std::uint32_t rate = config.dwSampleRate;
         const auto tone = testing::Tone(440, rate, 2 * rate, 8000, c.channels);
@@ -328,6 +332,7 @@ TEST_F(LameEncoder, RecordSettingsReachTheStream) {
 
 TEST_F(LameEncoder, AverageBitrateHoldsItsMean) {
     BE_CONFIG config = MakeExportSettings();
+    config.nPreset = -1;  // the export's preset would choose its own VBR method
     config.bEnableVBR = 1;
     config.nVbrMethod = VBR_METHOD_ABR;
     config.dwVbrAbr_bps = 64000;
@@ -541,7 +546,7 @@ TEST_F(LameEncoder, TagWritersChangeNoFileThatLacksTheTagFrame) {
     }
     // The tag was kept through the failures and goes where it belongs.
     EXPECT_EQ(entry().beWriteInfoTag(tagged.stream, target.c_str()), BE_ERR_SUCCESSFUL);
-    EXPECT_EQ(TextAt(testing::ReadFileBytes(target), kMonoTagOffset, 4), "Info");
+    EXPECT_EQ(TextAt(testing::ReadFileBytes(target), kMonoTagOffset, 4), "Xing");
 }
 
 TEST_F(LameEncoder, InfoTagGoesAfterAnId3v2TagAtTheStart) {
@@ -559,7 +564,7 @@ TEST_F(LameEncoder, InfoTagGoesAfterAnId3v2TagAtTheStart) {
     ASSERT_EQ(entry().beWriteInfoTag(encoding.stream, mp3.c_str()), BE_ERR_SUCCESSFUL);
     const auto tagged = testing::ReadFileBytes(mp3);
     EXPECT_TRUE(std::equal(bytes.begin(), bytes.begin() + 30, tagged.begin()));
-    EXPECT_EQ(TextAt(tagged, 30 + kMonoTagOffset, 4), "Info");
+    EXPECT_EQ(TextAt(tagged, 30 + kMonoTagOffset, 4), "Xing");
     const auto decoded = testing::DecodeWithMpg123(mp3, dir.File("id3.raw"));
     ASSERT_TRUE(decoded.has_value());
     EXPECT_NEAR(static_cast<double>(decoded->size()), kRate, 1152);

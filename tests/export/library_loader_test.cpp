@@ -6,6 +6,7 @@
 
 #include "library_loader.h"
 #include "library_redirect.h"
+#include "scoped_current_dir.h"
 #include "scoped_env.h"
 #include "temp_dir.h"
 
@@ -18,19 +19,6 @@ namespace fs = std::filesystem;
 // path under these names.
 const std::string kBesideName = TAVREL_PROBE_BESIDE_NAME;
 const std::string kSystemOnlyName = TAVREL_PROBE_SYSTEM_NAME;
-
-class CurrentDirectory {
-  public:
-    explicit CurrentDirectory(const fs::path& folder) : m_saved(fs::current_path()) {
-        fs::current_path(folder);
-    }
-    ~CurrentDirectory() { fs::current_path(m_saved); }
-    CurrentDirectory(const CurrentDirectory&) = delete;
-    CurrentDirectory& operator=(const CurrentDirectory&) = delete;
-
-  private:
-    fs::path m_saved;
-};
 
 TEST(LibraryLoader, MissingLibraryGivesNull) {
     auto loader = MakePlatformLibraryLoader();
@@ -81,7 +69,7 @@ TEST(LibraryLoader, NeverSearchesTheCurrentDirectory) {
     const std::string planted =
         "tavrel_planted_library" + fs::path(kBesideName).extension().string();
     fs::copy_file(testing::kSpyEncoder, dir.path() / planted);
-    CurrentDirectory inside(dir.path());
+    testing::ScopedCurrentDir inside(dir.path());
     EXPECT_EQ(MakePlatformLibraryLoader()->Load(planted), nullptr);
 }
 

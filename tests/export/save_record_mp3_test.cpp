@@ -21,12 +21,13 @@ TEST_F(SaveRecordMp3, ToneComesBackFromTheFile) {
     EXPECT_EQ(probe.at("codec_name"), "mp3");
     EXPECT_EQ(probe.at("sample_rate"), "32000");
     EXPECT_EQ(probe.at("channels"), "1");
-    EXPECT_EQ(probe.at("bit_rate"), "128000");
+    // VBR with 128 kbit/s as the floor, as the Windows library makes of the export's record.
+    EXPECT_GE(std::stod(probe.at("bit_rate")), 128000);
     const std::string verdict = FileVerdict(target);
     EXPECT_NE(verdict.find("MPEG ADTS, layer III"), std::string::npos) << verdict;
     const Bytes file = ReadFileBytes(target);
     const std::string text(file.begin(), file.end());
-    EXPECT_NE(text.find("Info"), std::string::npos) << "the info tag";
+    EXPECT_NE(text.find("Xing"), std::string::npos) << "the VBR stream's tag";
 
     const auto decoded = DecodeWithMpg123(target, dir.File("decoded.raw"));
     ASSERT_TRUE(decoded.has_value());

@@ -3,6 +3,8 @@
 # -DBUILD=... -DPREFIX=... -DLIBDIR=... -DSOURCE=... -DCC=...
 file(REMOVE_RECURSE ${PREFIX})
 set(ENV{XDG_CONFIG_HOME} ${PREFIX}/config)
+# Not the machine's system-wide registry (an installed package's): only what this test registers.
+set(ENV{XDG_CONFIG_DIRS} ${PREFIX}/system-config)
 set(ENV{PKG_CONFIG_PATH} ${PREFIX}/${LIBDIR}/pkgconfig)
 set(ENV{LD_LIBRARY_PATH} ${PREFIX}/${LIBDIR})
 

@@ -223,29 +223,57 @@ TEST_F(PulseFailure, ServerKilledBetweenOpenAndStartFailsTheStart) {
     EXPECT_EQ(output->Close(), kDeviceOk);
 }
 
+// A device named in the environment that does not exist: on both servers Open answers at once
+// and a failure carries the library's text. PulseAudio refuses the stream; PipeWire moves it to
+// the default device, where it works and closes like any other.
 TEST_F(PulseFailure, MissingDefaultDevicesFailOpenWithTheLibrarysText) {
+    const bool movedToDefault = ServerIsPipeWire();
     {
         ScopedEnv source("PULSE_SOURCE", "no-such-source");
         auto input = m_factory->CreateInput();
         const DeviceResult result = Timed([&] { return input->Open(Mono16()); });
-        EXPECT_NE(result, kDeviceOk);
-        EXPECT_EQ(m_factory->InputErrorText(result), "No such entity");
+        if (movedToDefault && result == kDeviceOk) {
+            std::vector<std::uint8_t> buffer(BytesFor(1.0), 0);
+            ASSERT_EQ(input->Prepare(buffer.data(), static_cast<std::uint32_t>(buffer.size())),
+                      kDeviceOk);
+            ASSERT_EQ(input->AddBuffer(), kDeviceOk);
+            ASSERT_EQ(input->Start(), kDeviceOk);
+            EXPECT_TRUE(
+                PollUntil([&] { return InputPosition(*input) >= BytesFor(0.1); }, Seconds(5)));
+            EXPECT_EQ(input->Reset(), kDeviceOk);
+            EXPECT_EQ(input->Unprepare(), kDeviceOk);
+        } else {
+            EXPECT_NE(result, kDeviceOk);
+            EXPECT_EQ(m_factory->InputErrorText(result), "No such entity");
+        }
         EXPECT_EQ(input->Close(), kDeviceOk);
     }
     {
         ScopedEnv sink("PULSE_SINK", "no-such-sink");
         auto output = m_factory->CreateOutput();
         const DeviceResult result = Timed([&] { return output->Open(Mono16()); });
-        EXPECT_NE(result, kDeviceOk);
-        EXPECT_EQ(m_factory->OutputErrorText(result), "No such entity");
+        if (movedToDefault && result == kDeviceOk) {
+            const std::vector<std::uint8_t> tone = Tone(1000.0, 8000.0, 0.2);
+            const auto length = static_cast<std::uint32_t>(tone.size());
+            ASSERT_EQ(output->Prepare(tone.data(), length), kDeviceOk);
+            ASSERT_EQ(output->Write(), kDeviceOk);
+            EXPECT_TRUE(PollUntil([&] { return OutputPosition(*output) == length; }, Seconds(5)));
+            EXPECT_EQ(output->Reset(), kDeviceOk);
+            EXPECT_EQ(output->Unprepare(), kDeviceOk);
+        } else {
+            EXPECT_NE(result, kDeviceOk);
+            EXPECT_EQ(m_factory->OutputErrorText(result), "No such entity");
+        }
         EXPECT_EQ(output->Close(), kDeviceOk);
     }
 }
 
-// Every device goes away while the server stays (as when the only sound card is unplugged):
-// with nowhere to move them, the server ends the streams. The input keeps its position, the
-// output counts as played to the end, and both start again once there are devices again.
-// (Where another device is left, the server moves the streams there and they go on.)
+// Every device goes away while the server stays (as when the only sound card is unplugged).
+// On both servers nothing hangs, what was captured stays, the stops succeed at once and both
+// devices start again once there are devices again. PulseAudio, with nowhere to move them,
+// ends the streams: the input keeps its position, the output counts as played to the end.
+// PipeWire keeps the streams and moves them to whatever device is left (or holds them until
+// one comes): the input's position never goes back, and the stop ends the playback.
 TEST_F(PulseFailure, StreamsEndedByTheServerStopCleanlyAndStartAgain) {
     PrivateServer server(/*toneInput=*/false);
     ASSERT_TRUE(server.Running()) << server.Log();
@@ -262,27 +290,42 @@ TEST_F(PulseFailure, StreamsEndedByTheServerStopCleanlyAndStartAgain) {
     ASSERT_EQ(output->Prepare(tone.data(), length), kDeviceOk);
     ASSERT_EQ(output->Write(), kDeviceOk);
     ASSERT_TRUE(PollUntil([&] { return OutputPosition(*output) >= BytesFor(0.2); }, Seconds(10)));
+    ASSERT_TRUE(PollUntil([&] { return InputPosition(*input) >= BytesFor(0.1); }, Seconds(10)));
+    const bool streamsKept = ServerIsPipeWire();
+    const std::uint32_t captured = InputPosition(*input);
 
     ASSERT_EQ(std::system("pactl list short modules | grep module-null-sink | cut -f1 | "
                           "xargs -r -n1 pactl unload-module"),
               0);
-    // Long before the five seconds of sound are over.
-    EXPECT_TRUE(PollUntil([&] { return OutputPosition(*output) == length; }, Seconds(2)));
-    Sleep(Seconds(0.3));
-    const std::uint32_t frozen = InputPosition(*input);
-    Sleep(Seconds(0.3));
-    EXPECT_EQ(InputPosition(*input), frozen);
-    EXPECT_GE(frozen, BytesFor(0.1));
-    EXPECT_LT(frozen, BytesFor(2.0));
+    if (streamsKept) {
+        Sleep(Seconds(0.6));
+        EXPECT_GE(InputPosition(*input), captured);
+        EXPECT_LE(OutputPosition(*output), length);
+    } else {
+        // Long before the five seconds of sound are over.
+        EXPECT_TRUE(PollUntil([&] { return OutputPosition(*output) == length; }, Seconds(2)));
+        Sleep(Seconds(0.3));
+        const std::uint32_t frozen = InputPosition(*input);
+        Sleep(Seconds(0.3));
+        EXPECT_EQ(InputPosition(*input), frozen);
+        EXPECT_GE(frozen, captured);
+        EXPECT_LT(frozen, BytesFor(2.0));
+    }
     EXPECT_EQ(Timed([&] { return input->Reset(); }), kDeviceOk);
     EXPECT_EQ(Timed([&] { return output->Reset(); }), kDeviceOk);
     EXPECT_EQ(output->Unprepare(), kDeviceOk);
 
     ASSERT_EQ(std::system("pactl load-module module-null-sink sink_name=testsink rate=32000 "
-                          "channels=1 norewinds=1 >/dev/null && "
-                          "pactl set-default-sink testsink && "
-                          "pactl set-default-source testsink.monitor"),
+                          "channels=1 norewinds=1 >/dev/null"),
               0);
+    // PipeWire's session manager takes a moment to see the new sink before it can be chosen.
+    EXPECT_TRUE(PollUntil(
+        [] {
+            return std::system(
+                       "pactl set-default-sink testsink 2>/dev/null && "
+                       "pactl set-default-source testsink.monitor 2>/dev/null") == 0;
+        },
+        Seconds(5)));
     ASSERT_EQ(input->AddBuffer(), kDeviceOk);
     ASSERT_EQ(input->Start(), kDeviceOk);
     ASSERT_EQ(output->Prepare(tone.data(), BytesFor(0.2)), kDeviceOk);

@@ -172,6 +172,13 @@ char ProcessState(int pid) {
 
 }  // namespace
 
+bool ServerIsPipeWire() {
+    std::string output;
+    if (Run("pactl info", output) != 0)
+        return false;
+    return output.find("Server Name: PulseAudio (on PipeWire") != std::string::npos;
+}
+
 PrivateServer::PrivateServer(bool toneInput) : m_toneInput(toneInput) {
     std::string pattern = std::string(TAVREL_PULSE_TEST_DIR) + "/server-XXXXXX";
     if (::mkdtemp(pattern.data()) == nullptr)

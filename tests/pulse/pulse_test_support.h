@@ -58,6 +58,11 @@ std::size_t FdCount();
 
 using testing::ScopedEnv;
 
+// Whether the server that this process's environment names is PipeWire's PulseAudio-compatible
+// server (tools/sound-server --server=pipewire) rather than PulseAudio. Where the two differ,
+// a test checks what must hold on both and accepts each server's own behaviour beyond it.
+bool ServerIsPipeWire();
+
 // A server of the test's own (tools/sound-server start), in a fresh directory under the build
 // tree; while it lives, this process's environment points at it. Stopped by the destructor.
 class PrivateServer final {

@@ -6,8 +6,12 @@
 
 #include <filesystem>
 #include <functional>
+#include <optional>
+#include <utility>
+#include <vector>
 
 #include "registry_fixture.h"
+#include "scoped_env.h"
 
 namespace tavrel::testing {
 namespace {
@@ -210,6 +214,56 @@ TEST_F(RegistryFileOnDisk, AnUpdateRemovesTheTemporaryFilesOfAKilledWriter) {
     std::sort(left.begin(), left.end());
     EXPECT_EQ(left, (std::vector<std::string>{"registry.backup", "registry.tmp-short",
                                               "registry.tmp-toolong"}));
+}
+
+// The system-wide registries ($XDG_CONFIG_DIRS, most important first) lie under the user's:
+// a key's values in the user's file win, a more important system folder wins over a later one,
+// a missing file counts as empty and a corrupt one is reported by its path.
+TEST_F(RegistryFileOnDisk, SystemRegistriesLieUnderTheUsersOwn) {
+    const fs::path base = fs::path(Folder()).parent_path() / "system";
+    const fs::path first = base / "first";
+    const fs::path second = base / "second";
+    fs::create_directories(first / "tavrel");
+    fs::create_directories(second / "tavrel");
+    const std::string head = "TAVREL-REGISTRY 1\n[" + kRoot;
+    WriteFileText((second / "tavrel/registry").string(), head + "Shared]\n@=\"second\"\n[" + kRoot +
+                                                             "Low]\n@=\"second\"\n[" + kRoot +
+                                                             "Mine]\n@=\"second\"\n");
+    WriteFileText((first / "tavrel/registry").string(),
+                  head + "Shared]\n@=\"first\"\n[" + kRoot + "Mine]\n@=\"first\"\n");
+    WriteFileText(RegistryPath(), head + "Mine]\n@=\"user\"\n");
+    ScopedEnv dirs("XDG_CONFIG_DIRS", first.string() + ":relative:" + (base / "none").string() +
+                                          ":" + second.string());
+
+    com::RegistryTree tree;
+    std::string error;
+    ASSERT_EQ(com::ReadRegistryFile(tree, error), S_OK) << error;
+    EXPECT_EQ(tree.GetValue(kRoot + "Mine", ""), "user");
+    EXPECT_EQ(tree.GetValue(kRoot + "Shared", ""), "first");
+    EXPECT_EQ(tree.GetValue(kRoot + "Low", ""), "second");
+
+    // Registration writes the user's file only.
+    ASSERT_EQ(Set("Added", "", error), S_OK) << error;
+    EXPECT_FALSE(ReadRegistry().HasKey(kRoot + "Shared"));
+    EXPECT_EQ(ReadFileText((first / "tavrel/registry").string()).find("Added"), std::string::npos);
+
+    WriteFileText((second / "tavrel/registry").string(), "not a registry\n");
+    com::RegistryTree broken;
+    EXPECT_TRUE(FAILED(com::ReadRegistryFile(broken, error)));
+    EXPECT_NE(error.find((second / "tavrel/registry").string()), std::string::npos) << error;
+}
+
+TEST(SystemRegistryPaths, ComeFromTheConfigFoldersElseEtcXdg) {
+    const std::vector<std::pair<std::optional<std::string>, std::vector<std::string>>> cases = {
+        {std::nullopt, {"/etc/xdg/tavrel/registry"}},
+        {"", {"/etc/xdg/tavrel/registry"}},
+        {"/a:/b", {"/a/tavrel/registry", "/b/tavrel/registry"}},
+        {"relative::/c:", {"/c/tavrel/registry"}},
+    };
+    for (const auto& [value, expected] : cases) {
+        ScopedEnv dirs("XDG_CONFIG_DIRS", value);
+        EXPECT_EQ(com::SystemRegistryFilePaths(), expected) << value.value_or("(unset)");
+    }
 }
 
 }  // namespace

@@ -54,6 +54,8 @@ class PrivateRegistry {
     std::string m_folder;
     std::string m_previous;
     bool m_hadPrevious = false;
+    std::string m_previousDirs;
+    bool m_hadPreviousDirs = false;
 };
 
 }  // namespace tavrel::testing

@@ -50,7 +50,9 @@ BOOL CALLBACK CollectLanguage(HMODULE, LPCSTR, LPCSTR, WORD language, LONG_PTR i
     return TRUE;
 }
 
-TEST_F(ModuleFile, EntryPointsHaveTheOrdinalsOneToFour) {
+// The four entry points keep their ordinals; DllInstall is exported by name, and the ordinal the
+// linker gives every export of a PE file is the next one. Nothing else is exported.
+TEST_F(ModuleFile, EntryPointsHaveTheOrdinalsOneToFourAndDllInstallFollows) {
     const char* const names[] = {"DllCanUnloadNow", "DllGetClassObject", "DllRegisterServer",
                                  "DllUnregisterServer"};
     for (WORD ordinal = 1; ordinal <= 4; ++ordinal) {
@@ -58,7 +60,10 @@ TEST_F(ModuleFile, EntryPointsHaveTheOrdinalsOneToFour) {
         ASSERT_NE(byName, nullptr) << names[ordinal - 1];
         EXPECT_EQ(GetProcAddress(module, MAKEINTRESOURCEA(ordinal)), byName) << ordinal;
     }
-    EXPECT_EQ(GetProcAddress(module, MAKEINTRESOURCEA(5)), nullptr);
+    const FARPROC install = GetProcAddress(module, "DllInstall");
+    ASSERT_NE(install, nullptr);
+    EXPECT_EQ(GetProcAddress(module, MAKEINTRESOURCEA(5)), install);
+    EXPECT_EQ(GetProcAddress(module, MAKEINTRESOURCEA(6)), nullptr);
 }
 
 TEST_F(ModuleFile, EveryResourceIsStoredInChineseTaiwanOnly) {

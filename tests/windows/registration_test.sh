@@ -14,17 +14,11 @@ set -euo pipefail
 }
 wine_run=$1 prefix=$2 bits=$3 dll=$4 work=$5
 
-readonly clsid='{08900676-8FC6-4038-B328-299025EF4773}'
-readonly libid='{F2634ADF-27B1-4925-9855-68BD55F63BA0}'
-readonly iid='{991A89C6-295D-4848-80B6-154A316EEAC1}'
+here=$(cd "$(dirname "$0")" && pwd)
+source "$here/test_common.sh"
 readonly automation_marshaler='{00020424-0000-0000-C000-000000000046}'
 
-for needed in "$bits" 64; do
-    "$wine_run" --loader="$needed" >/dev/null || {
-        echo "no ${needed}-bit Wine: skipped"
-        exit 77
-    }
-done
+skip_unless_wine "$wine_run" "$bits" 64
 
 # A 32-bit module's class key lands in the 32-bit view of the class root; the ProgIDs, the
 # type library and the interface are shared by both views. The 64-bit `reg` sees both.

@@ -27,11 +27,9 @@ while [[ "${1:-}" == --* ]]; do
 done
 (($# >= 1)) || usage
 here=$(cd "$(dirname "$0")" && pwd)
+source "$here/test_common.sh"
 
-"$wine_run" --loader="$bits" >/dev/null || {
-    echo "no ${bits}-bit Wine: skipped"
-    exit 77
-}
+skip_unless_wine "$wine_run" "$bits"
 wine() { "$wine_run" --prefix="$prefix" --bits="$bits" "$@"; }
 
 wine regsvr32 /s "$dll" || {

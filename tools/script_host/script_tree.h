@@ -15,12 +15,14 @@ struct Expression;
 using ExpressionPtr = std::unique_ptr<Expression>;
 using ArgumentList = std::vector<ExpressionPtr>;
 
-struct Expression {
-    enum class Kind { Literal, Name, Member, Unary, Binary, Parenthesized };
+// What every node has: its kind, fixed when it is made, and where it stands in the script.
+template <typename KindType>
+struct SyntaxNode {
+    using Kind = KindType;
 
-    virtual ~Expression() = default;
-    Expression(const Expression&) = delete;
-    Expression& operator=(const Expression&) = delete;
+    virtual ~SyntaxNode() = default;
+    SyntaxNode(const SyntaxNode&) = delete;
+    SyntaxNode& operator=(const SyntaxNode&) = delete;
 
     // The node as the type of its kind.
     template <typename Node>
@@ -33,7 +35,14 @@ struct Expression {
     Position position;
 
   protected:
-    Expression(Kind of, Position at) : kind(of), position(at) {}
+    SyntaxNode(Kind of, Position at) : kind(of), position(at) {}
+};
+
+enum class ExpressionKind { Literal, Name, Member, Unary, Binary, Parenthesized };
+
+struct Expression : SyntaxNode<ExpressionKind> {
+  protected:
+    using SyntaxNode::SyntaxNode;
 };
 
 // Empty, Null, Nothing, True, False, a number or a string.
@@ -110,24 +119,22 @@ struct Statement;
 using StatementPtr = std::unique_ptr<Statement>;
 using Block = std::vector<StatementPtr>;
 
-struct Statement {
-    enum class Kind { OptionExplicit, Dim, Assign, Call, If, For, Do, Exit, Procedure, OnError };
+enum class StatementKind {
+    OptionExplicit,
+    Dim,
+    Assign,
+    Call,
+    If,
+    For,
+    Do,
+    Exit,
+    Procedure,
+    OnError
+};
 
-    virtual ~Statement() = default;
-    Statement(const Statement&) = delete;
-    Statement& operator=(const Statement&) = delete;
-
-    template <typename Node>
-    const Node& As() const {
-        assert(kind == Node::kKind);
-        return static_cast<const Node&>(*this);
-    }
-
-    const Kind kind;
-    Position position;
-
+struct Statement : SyntaxNode<StatementKind> {
   protected:
-    Statement(Kind of, Position at) : kind(of), position(at) {}
+    using SyntaxNode::SyntaxNode;
 };
 
 struct OptionExplicitStatement final : Statement {

@@ -30,23 +30,12 @@ bool ValidBitrate(const BE_CONFIG& c, std::uint32_t kbps, bool zeroAllowed) {
                                     : Contains(kMpeg2Bitrates, kbps);
 }
 
-// The algorithm's quality (0 best .. 9 fastest): nQuality when its high byte confirms it,
-// else what the preset implies, else -1 for the encoder's default.
-int Quality(const BE_CONFIG& c) {
+// The algorithm's quality (0 best .. 9 fastest) when nQuality's high byte confirms its low
+// byte, else -1 (the encoder's default, or what the preset chose).
+int ConfirmedQuality(const BE_CONFIG& c) {
     const unsigned low = c.nQuality & 0xFFu;
     const unsigned high = (c.nQuality >> 8) & 0xFFu;
-    if (high == (~low & 0xFFu)) {
-        return static_cast<int>(low);
-    }
-    switch (c.nPreset) {
-        case LQP_HIGH_QUALITY:
-        case LQP_R3MIX:
-            return 2;
-        case LQP_LOW_QUALITY:
-            return 7;
-        default:
-            return -1;
-    }
+    return high == (~low & 0xFFu) ? static_cast<int>(low) : -1;
 }
 
 BE_ERR CheckRecord(const BE_CONFIG& c) {
@@ -67,7 +56,7 @@ BE_ERR CheckRecord(const BE_CONFIG& c) {
     if (c.dwEmphasis == 2 || c.dwEmphasis > 3) {
         return BE_ERR_INVALID_FORMAT_PARAMETERS;
     }
-    if (Quality(c) > 9) {
+    if (ConfirmedQuality(c) > 9) {
         return BE_ERR_INVALID_FORMAT_PARAMETERS;
     }
     if (c.bEnableVBR == 0) {
@@ -87,17 +76,6 @@ BE_ERR CheckRecord(const BE_CONFIG& c) {
     return BE_ERR_SUCCESSFUL;
 }
 
-MPEG_mode LameMode(std::int32_t mode) {
-    switch (mode) {
-        case BE_MP3_MODE_MONO:
-            return MONO;
-        case BE_MP3_MODE_JSTEREO:
-            return JOINT_STEREO;
-        default:
-            return STEREO;
-    }
-}
-
 int Flag(std::int32_t value) {
     return value != 0 ? 1 : 0;
 }
@@ -106,40 +84,160 @@ int AsInt(std::uint32_t value) {
     return static_cast<int>(value);
 }
 
-void ApplySettings(const BE_CONFIG& c, lame_global_flags* lame, std::uint32_t channels) {
-    lame_set_num_channels(lame, AsInt(channels));
+int Clamp(std::uint32_t kbps) {
+    return AsInt(std::clamp<std::uint32_t>(kbps, 8, 320));
+}
+
+// The mode and channel count of the record's nMode.
+void SetMode(lame_global_flags* lame, std::int32_t mode) {
+    switch (mode) {
+        case BE_MP3_MODE_STEREO:
+            lame_set_mode(lame, STEREO);
+            lame_set_num_channels(lame, 2);
+            break;
+        case BE_MP3_MODE_JSTEREO:
+            lame_set_mode(lame, JOINT_STEREO);
+            lame_set_num_channels(lame, 2);
+            break;
+        default:
+            lame_set_mode(lame, MONO);
+            lame_set_num_channels(lame, 1);
+            break;
+    }
+}
+
+// The preset numbers of the record (nPreset) and the encoder presets they choose; the quality
+// presets set the algorithm's quality instead, and some force mono.
+void ApplyPreset(lame_global_flags* lame, std::int32_t preset) {
+    struct Named {
+        std::int32_t record;
+        int encoderPreset;
+        bool mono;
+    };
+    static constexpr Named kPresets[] = {
+        {3, 56, true},
+        {4, R3MIX, false},
+        {6, STANDARD, false},
+        {7, STANDARD_FAST, false},
+        {8, EXTREME, false},
+        {9, EXTREME_FAST, false},
+        {10, INSANE, false},
+        {13, MEDIUM, false},
+        {14, MEDIUM_FAST, false},
+        {1000, 16, true},
+        {2000, 24, true},
+        {3000, 40, true},
+        {4000, 112, false},
+        {5000, 56, true},
+        {6000, 112, false},
+        {7000, 112, false},
+        {8000, 160, false},
+        {9000, 192, false},
+        {10000, 256, false},
+    };
+    switch (preset) {
+        case LQP_LOW_QUALITY:
+            lame_set_quality(lame, 9);
+            return;
+        case LQP_HIGH_QUALITY:
+            lame_set_quality(lame, 2);
+            return;
+        case 5:  // very high quality
+            lame_set_quality(lame, 0);
+            return;
+        default:
+            break;
+    }
+    for (const Named& named : kPresets) {
+        if (named.record == preset) {
+            if (named.mono) {
+                lame_set_mode(lame, MONO);
+            }
+            lame_set_preset(lame, named.encoderPreset);
+            return;
+        }
+    }
+}
+
+// The record's fields as the Windows encoder library of this interface applies them, step by
+// step and in its order, so that both platforms write the same kind of file for one record:
+// the ABR and CBR presets first, then (for records without one of the encoder's own presets)
+// mode, VBR method and bitrates, then the preset itself, and the fields that override it.
+// The emphasis and the MPEG version are not set: the encoder derives the version from the rate.
+void ApplySettings(const BE_CONFIG& c, lame_global_flags* lame) {
+    constexpr std::int32_t kNoPreset = -1;
+    constexpr std::int32_t kFirstEncoderPreset = 6;  // from here on the preset sets everything
+    constexpr std::int32_t kAbrPreset = 11;
+    constexpr std::int32_t kCbrPreset = 12;
     lame_set_in_samplerate(lame, AsInt(c.dwSampleRate));
-    lame_set_out_samplerate(lame, AsInt(c.dwReSampleRate != 0 ? c.dwReSampleRate : c.dwSampleRate));
-    lame_set_mode(lame, LameMode(c.nMode));
-    if (c.bEnableVBR == 0) {
+    if (c.nPreset == kAbrPreset) {
+        lame_set_preset(lame, Clamp(c.dwVbrAbr_bps / 1000));
+    }
+    if (c.nPreset == kCbrPreset) {
+        lame_set_preset(lame, AsInt(c.dwBitrate));
         lame_set_VBR(lame, vbr_off);
-        lame_set_brate(lame, AsInt(c.dwBitrate));
-    } else {
-        if (c.nVbrMethod == VBR_METHOD_ABR) {
-            lame_set_VBR(lame, vbr_abr);
-            lame_set_VBR_mean_bitrate_kbps(lame, AsInt(c.dwVbrAbr_bps / 1000));
-        } else {
-            lame_set_VBR(lame, vbr_default);
+    }
+    if (c.nPreset < kFirstEncoderPreset) {
+        SetMode(lame, c.nMode);
+        if (c.bEnableVBR != 0) {
             lame_set_VBR_q(lame, c.nVBRQuality);
+            switch (c.nVbrMethod) {
+                case -1:
+                    lame_set_VBR(lame, vbr_off);
+                    break;
+                case VBR_METHOD_DEFAULT:
+                    lame_set_VBR(lame, vbr_default);
+                    break;
+                case 1:
+                    lame_set_VBR(lame, vbr_rh);
+                    break;
+                case 2:
+                case 3:
+                    lame_set_VBR(lame, vbr_mtrh);
+                    break;
+                case VBR_METHOD_ABR:
+                    lame_set_VBR(lame, vbr_abr);
+                    break;
+                default:
+                    break;
+            }
+        } else {
+            lame_set_VBR(lame, vbr_off);
         }
-        if (c.dwBitrate != 0) {
-            lame_set_VBR_min_bitrate_kbps(lame, AsInt(c.dwBitrate));
-        }
-        if (c.dwMaxBitrate != 0) {
-            lame_set_VBR_max_bitrate_kbps(lame, AsInt(c.dwMaxBitrate));
+        lame_set_brate(lame, AsInt(c.dwBitrate));
+        if (c.dwVbrAbr_bps > 0) {
+            lame_set_VBR(lame, vbr_abr);
+            lame_set_VBR_mean_bitrate_kbps(lame, Clamp((c.dwVbrAbr_bps + 500) / 1000));
         }
     }
-    if (const int quality = Quality(c); quality >= 0) {
-        lame_set_quality(lame, quality);
+    if (c.nPreset != kNoPreset) {
+        ApplyPreset(lame, c.nPreset);
     }
-    lame_set_emphasis(lame, AsInt(c.dwEmphasis));
-    lame_set_extension(lame, Flag(c.bPrivate));
-    lame_set_error_protection(lame, Flag(c.bCRC));
+    if (c.dwReSampleRate > 0) {
+        lame_set_out_samplerate(lame, AsInt(c.dwReSampleRate));
+    }
+    if (c.nMode == BE_MP3_MODE_MONO) {
+        lame_set_mode(lame, MONO);
+        lame_set_num_channels(lame, 1);
+    }
+    lame_set_strict_ISO(lame, Flag(c.bStrictIso));
     lame_set_copyright(lame, Flag(c.bCopyright));
     lame_set_original(lame, Flag(c.bOriginal));
+    lame_set_error_protection(lame, Flag(c.bCRC));
+    lame_set_extension(lame, Flag(c.bPrivate));
+    if (c.dwBitrate > 0) {
+        lame_set_VBR_min_bitrate_kbps(lame, AsInt(c.dwBitrate));
+    }
+    if (c.dwMaxBitrate > 0) {
+        lame_set_VBR_max_bitrate_kbps(lame, AsInt(c.dwMaxBitrate));
+    }
+    if (c.bNoRes != 0) {
+        lame_set_disable_reservoir(lame, 1);
+    }
     lame_set_bWriteVbrTag(lame, Flag(c.bWriteVBRHeader));
-    lame_set_disable_reservoir(lame, Flag(c.bNoRes));
-    lame_set_strict_ISO(lame, Flag(c.bStrictIso));
+    if (const int quality = ConfirmedQuality(c); quality >= 0) {
+        lame_set_quality(lame, quality);
+    }
     // The stream is MP3 frames only: the tag writers find the tag frame at the start.
     lame_set_write_id3tag_automatic(lame, 0);
 }
@@ -165,8 +263,7 @@ BE_ERR SetUpEncoder(const BE_CONFIG* config, EncoderSetup& setup) {
     if (!lame) {
         return BE_ERR_NO_MORE_HANDLES;
     }
-    const std::uint32_t channels = c.nMode == BE_MP3_MODE_MONO ? 1 : 2;
-    ApplySettings(c, lame.get(), channels);
+    ApplySettings(c, lame.get());
     if (lame_init_params(lame.get()) < 0) {
         return BE_ERR_INVALID_FORMAT_PARAMETERS;
     }
@@ -175,6 +272,7 @@ BE_ERR SetUpEncoder(const BE_CONFIG* config, EncoderSetup& setup) {
         return BE_ERR_INVALID_FORMAT_PARAMETERS;
     }
     const auto frameSamples = static_cast<std::uint32_t>(lame_get_framesize(lame.get()));
+    const auto channels = static_cast<std::uint32_t>(lame_get_num_channels(lame.get()));
     setup.channels = channels;
     setup.chunkValues = frameSamples * channels;
     setup.outputBufferSize = frameSamples + (frameSamples + 3) / 4 + 7200;

@@ -1,6 +1,7 @@
 // From the BE_CONFIG record to a LAME encoder: the record is checked field by field, and a
 // setting that the encoder would silently change (an unlisted bitrate, a rate of another
-// MPEG version) is refused instead.
+// MPEG version) is refused instead; an accepted record's fields lead to the encoder settings
+// the Windows library of this interface gives them, so both write the same kind of file.
 #pragma once
 
 #include <lame/lame.h>
