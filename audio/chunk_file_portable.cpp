@@ -1,7 +1,10 @@
-// RIFF chunk files over the C runtime's byte streams.
+// RIFF chunk files over a byte stream: the C runtime's file streams, or bytes in memory.
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 #include "chunk_file.h"
+#include "memory_chunk_file.h"
 #include "regular_file.h"
 
 namespace tavrel {
@@ -25,18 +28,91 @@ std::uint64_t PaddedSize(std::uint32_t size) {
     return static_cast<std::uint64_t>(size) + (size & 1u);
 }
 
-class PortableChunkFile final : public ChunkFile {
+// What the chunk logic needs of a file: the C runtime's stream calls, with their results.
+class FileStream {
   public:
-    explicit PortableChunkFile(std::FILE* file) : m_file(file) {
-        if (std::fseek(m_file, 0, SEEK_END) == 0) {
-            const long end = std::ftell(m_file);
+    explicit FileStream(std::FILE* file) : m_file(file) {}
+    std::size_t Read(void* data, std::size_t length) { return std::fread(data, 1, length, m_file); }
+    std::size_t Write(const void* data, std::size_t length) {
+        return std::fwrite(data, 1, length, m_file);
+    }
+    bool Failed() { return std::ferror(m_file) != 0; }
+    long Tell() { return std::ftell(m_file); }
+    bool SeekTo(long position) { return std::fseek(m_file, position, SEEK_SET) == 0; }
+    bool SeekToEnd() { return std::fseek(m_file, 0, SEEK_END) == 0; }
+    bool Flush() { return std::fflush(m_file) == 0; }
+    bool IsOpen() const { return m_file != nullptr; }
+    bool Close() {
+        const bool ok = std::fclose(m_file) == 0;
+        m_file = nullptr;
+        return ok;
+    }
+
+  private:
+    std::FILE* m_file;
+};
+
+// The same calls over a byte vector: reads stop at its end, writes past it grow it.
+class MemoryStream {
+  public:
+    explicit MemoryStream(std::shared_ptr<std::vector<std::uint8_t>> bytes)
+        : m_bytes(std::move(bytes)) {}
+    std::size_t Read(void* data, std::size_t length) {
+        const std::size_t size = m_bytes->size();
+        const std::size_t count = m_position < size ? std::min(length, size - m_position) : 0;
+        if (count > 0) {
+            std::memcpy(data, m_bytes->data() + m_position, count);
+        }
+        m_position += count;
+        return count;
+    }
+    std::size_t Write(const void* data, std::size_t length) {
+        if (length == 0) {
+            return 0;
+        }
+        if (m_bytes->size() < m_position + length) {
+            m_bytes->resize(m_position + length);
+        }
+        std::memcpy(m_bytes->data() + m_position, data, length);
+        m_position += length;
+        return length;
+    }
+    bool Failed() { return false; }
+    long Tell() { return static_cast<long>(m_position); }
+    // As on a file stream, a position past the end is allowed; a write there fills the gap.
+    bool SeekTo(long position) {
+        m_position = static_cast<std::size_t>(position);
+        return true;
+    }
+    bool SeekToEnd() {
+        m_position = m_bytes->size();
+        return true;
+    }
+    bool Flush() { return true; }
+    bool IsOpen() const { return m_bytes != nullptr; }
+    bool Close() {
+        m_bytes.reset();
+        return true;
+    }
+
+  private:
+    std::shared_ptr<std::vector<std::uint8_t>> m_bytes;
+    std::size_t m_position = 0;
+};
+
+template <class Stream>
+class StreamChunkFile final : public ChunkFile {
+  public:
+    explicit StreamChunkFile(Stream stream) : m_file(std::move(stream)) {
+        if (m_file.SeekToEnd()) {
+            const long end = m_file.Tell();
             m_size = end > 0 ? static_cast<std::uint64_t>(end) : 0;
         }
-        std::fseek(m_file, 0, SEEK_SET);
+        m_file.SeekTo(0);
     }
-    ~PortableChunkFile() override { Close(); }
-    PortableChunkFile(const PortableChunkFile&) = delete;
-    PortableChunkFile& operator=(const PortableChunkFile&) = delete;
+    ~StreamChunkFile() override { Close(); }
+    StreamChunkFile(const StreamChunkFile&) = delete;
+    StreamChunkFile& operator=(const StreamChunkFile&) = delete;
 
     bool DescendRiff(ChunkInfo& chunk) override {
         for (;;) {
@@ -91,8 +167,8 @@ class PortableChunkFile final : public ChunkFile {
     }
 
     std::int64_t Read(void* data, std::uint32_t length) override {
-        const std::size_t got = std::fread(data, 1, length, m_file);
-        if (got < length && std::ferror(m_file)) {
+        const std::size_t got = m_file.Read(data, length);
+        if (got < length && m_file.Failed()) {
             return -1;
         }
         return static_cast<std::int64_t>(got);
@@ -105,7 +181,7 @@ class PortableChunkFile final : public ChunkFile {
         WriteLe32(header + 8, chunk.formType);
         const std::size_t length = riff ? 12 : 8;
         const std::uint64_t start = Position();
-        if (std::fwrite(header, 1, length, m_file) != length) {
+        if (m_file.Write(header, length) != length) {
             return false;
         }
         if (riff) {
@@ -120,8 +196,8 @@ class PortableChunkFile final : public ChunkFile {
         if (length == 0) {
             return 0;  // nothing to hand to the stream, whatever `data` is
         }
-        const std::size_t put = std::fwrite(data, 1, length, m_file);
-        if (put < length && std::ferror(m_file)) {
+        const std::size_t put = m_file.Write(data, length);
+        if (put < length && m_file.Failed()) {
             return put == 0 ? -1 : static_cast<std::int64_t>(put);
         }
         return static_cast<std::int64_t>(put);
@@ -138,47 +214,45 @@ class PortableChunkFile final : public ChunkFile {
         const auto size = static_cast<std::uint32_t>(end - chunk.dataOffset);
         std::uint8_t field[4];
         WriteLe32(field, size);
-        if (!Seek(chunk.dataOffset - 4) || std::fwrite(field, 1, 4, m_file) != 4 || !Seek(end)) {
+        if (!Seek(chunk.dataOffset - 4) || m_file.Write(field, 4) != 4 || !Seek(end)) {
             return false;
         }
         if ((size & 1u) != 0) {
             const std::uint8_t pad = 0;
-            if (std::fwrite(&pad, 1, 1, m_file) != 1) {
+            if (m_file.Write(&pad, 1) != 1) {
                 return false;
             }
         }
         chunk.size = size;
-        return std::fflush(m_file) == 0;
+        return m_file.Flush();
     }
 
     bool Close() override {
-        if (m_file == nullptr) {
+        if (!m_file.IsOpen()) {
             return true;
         }
-        const bool ok = std::fclose(m_file) == 0;
-        m_file = nullptr;
-        return ok;
+        return m_file.Close();
     }
 
   private:
     std::uint64_t Position() {
-        const long position = std::ftell(m_file);
+        const long position = m_file.Tell();
         return position > 0 ? static_cast<std::uint64_t>(position) : 0;
     }
 
     // A position beyond what a long can address lies past the end of any file we handle.
     bool Seek(std::uint64_t position) {
         if (position > 0x7FFFFFFFu) {
-            return std::fseek(m_file, 0, SEEK_END) == 0;
+            return m_file.SeekToEnd();
         }
-        return std::fseek(m_file, static_cast<long>(position), SEEK_SET) == 0;
+        return m_file.SeekTo(static_cast<long>(position));
     }
 
     bool ReadExact(std::uint8_t* data, std::size_t length) {
-        return std::fread(data, 1, length, m_file) == length;
+        return m_file.Read(data, length) == length;
     }
 
-    std::FILE* m_file;
+    Stream m_file;
     std::uint64_t m_size = 0;
 };
 
@@ -190,7 +264,7 @@ std::unique_ptr<ChunkFile> OpenChunkFileForRead(const std::string& path) {
     if (file == nullptr) {
         return nullptr;
     }
-    return std::make_unique<PortableChunkFile>(file);
+    return std::make_unique<StreamChunkFile<FileStream>>(FileStream(file));
 }
 
 std::unique_ptr<ChunkFile> CreateChunkFile(const std::string& path) {
@@ -198,7 +272,14 @@ std::unique_ptr<ChunkFile> CreateChunkFile(const std::string& path) {
     if (file == nullptr) {
         return nullptr;
     }
-    return std::make_unique<PortableChunkFile>(file);
+    return std::make_unique<StreamChunkFile<FileStream>>(FileStream(file));
+}
+
+std::unique_ptr<ChunkFile> OpenMemoryChunkFile(std::shared_ptr<std::vector<std::uint8_t>> bytes) {
+    if (!bytes) {
+        return nullptr;
+    }
+    return std::make_unique<StreamChunkFile<MemoryStream>>(MemoryStream(std::move(bytes)));
 }
 
 }  // namespace tavrel

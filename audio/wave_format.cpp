@@ -14,16 +14,13 @@ void Put32(std::uint8_t* out, std::uint32_t value) {
     }
 }
 
-// Reads the little-endian field of sizeof(T) bytes at `offset` into `field` when the image
-// covers it whole; otherwise leaves `field` as it is.
-template <typename T>
-void Take(T& field, const std::uint8_t* bytes, std::size_t length, std::size_t offset) {
-    if (length < offset + sizeof(T)) {
-        return;
-    }
+// Reads the little-endian field of sizeof(T) bytes at `kOffset` of the whole record image.
+template <std::size_t kOffset, typename T>
+void Take(T& field, const FormatBytes& image) {
+    static_assert(kOffset + sizeof(T) <= kFormatRecordSize);
     std::uint32_t value = 0;
     for (std::size_t i = 0; i < sizeof(T); ++i) {
-        value |= static_cast<std::uint32_t>(bytes[offset + i]) << (8 * i);
+        value |= static_cast<std::uint32_t>(image[kOffset + i]) << (8 * i);
     }
     field = static_cast<T>(value);
 }
@@ -49,13 +46,13 @@ void FormatFromBytes(WaveFormat& format, const std::uint8_t* bytes, std::size_t 
     for (std::size_t i = 0; i < length && i < image.size(); ++i) {
         image[i] = bytes[i];
     }
-    Take(format.wFormatTag, image.data(), image.size(), 0);
-    Take(format.nChannels, image.data(), image.size(), 2);
-    Take(format.nSamplesPerSec, image.data(), image.size(), 4);
-    Take(format.nAvgBytesPerSec, image.data(), image.size(), 8);
-    Take(format.nBlockAlign, image.data(), image.size(), 12);
-    Take(format.wBitsPerSample, image.data(), image.size(), 14);
-    Take(format.cbSize, image.data(), image.size(), 16);
+    Take<0>(format.wFormatTag, image);
+    Take<2>(format.nChannels, image);
+    Take<4>(format.nSamplesPerSec, image);
+    Take<8>(format.nAvgBytesPerSec, image);
+    Take<12>(format.nBlockAlign, image);
+    Take<14>(format.wBitsPerSample, image);
+    Take<16>(format.cbSize, image);
 }
 
 void DeriveBlockFields(WaveFormat& format) {

@@ -27,3 +27,12 @@ if(TAVREL_TSAN)
     add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
     add_link_options(-fsanitize=thread)
 endif()
+
+# The fuzz build: every library is instrumented for the fuzzer's coverage; only the targets
+# link the fuzzer's driver (tavrel_add_fuzz_target, tests/fuzz).
+if(TAVREL_FUZZ)
+    if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+        message(FATAL_ERROR "TAVREL_FUZZ needs clang (cmake --preset fuzz)")
+    endif()
+    add_compile_options(-fsanitize=fuzzer-no-link)
+endif()

@@ -4,6 +4,7 @@
 #include <pthread.h>
 
 #include <atomic>
+#include <limits>
 #include <sstream>
 
 #include "script_run.h"
@@ -168,6 +169,62 @@ TEST(ScriptLimits, NestingThatTheStackCannotHoldIsOutOfStackSpace) {
     pthread_attr_destroy(&attributes);
     EXPECT_EQ(run.outcome.out, "28 -1\n1\n") << run.outcome.err;
     EXPECT_EQ(run.outcome.code, 0);
+}
+
+}  // namespace
+}  // namespace tavrel::script
+
+namespace tavrel::script {
+namespace {
+
+struct StepCase {
+    const char* source;
+    int code;
+    const char* out;
+};
+
+// A host that limits steps stops endless loops, also an empty one and one under On Error Resume
+// Next, and lets a short script finish; WScript.Sleep goes to the host's sleep.
+TEST(ScriptSteps, TheLimitStopsEndlessLoopsOnly) {
+    const StepCase cases[] = {
+        {"Do\nLoop\n", 1, ""},
+        {"On Error Resume Next\nDo While True : x = x + 1 : Loop\n", 1, ""},
+        {"Sub F() : F : End Sub\nOn Error Resume Next\nFor i = 1 To 2000000 : Next\n", 1, ""},
+        {"For i = 1 To 10 : WScript.Sleep 100000 : Next\nWScript.Echo i\n", 0, "11\n"},
+    };
+    for (const StepCase& step : cases) {
+        std::ostringstream out;
+        std::ostringstream err;
+        Interpreter interpreter({"steps.vbs", {}, &out, &err, {}});
+        long long slept = 0;
+        interpreter.LimitSteps(1000);
+        interpreter.SetSleep([&slept](long long milliseconds) { slept += milliseconds; });
+        EXPECT_EQ(interpreter.Run(Parse(step.source)), step.code) << step.source;
+        EXPECT_EQ(out.str(), step.out) << step.source;
+        if (step.code == 1) {
+            EXPECT_EQ(err.str(), "steps.vbs: stopped after 1000 steps\n") << step.source;
+        } else {
+            EXPECT_EQ(slept, 1000000);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace tavrel::script
+
+namespace tavrel::script {
+namespace {
+
+// A host's limit on text length: a longer concatenation is "Out of memory", which the script
+// may handle, and the text stays what it was.
+TEST(ScriptTextLimit, LongerTextIsOutOfMemory) {
+    Value::SetMaxTextLength(64);
+    const Outcome outcome = RunScript(
+        "x = \"ab\"\nOn Error Resume Next\nDo While Err.Number = 0 : x = x & x : Loop\n"
+        "WScript.Echo Err.Number & \" \" & Len(x)\n");
+    Value::SetMaxTextLength(std::numeric_limits<UINT>::max() / 2);
+    EXPECT_EQ(outcome.code, 0);
+    EXPECT_EQ(outcome.out, "7 64\n");
 }
 
 }  // namespace

@@ -105,7 +105,11 @@ Value Interpreter::Sleep(const MemberExpression& member, const ArgumentList& arg
     if (milliseconds < 0 || milliseconds > 2147483647LL) {
         throw HostError(5, "WScript.Sleep");
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+    if (m_sleep) {
+        m_sleep(milliseconds);
+    } else {
+        std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+    }
     return Value();
 }
 

@@ -37,7 +37,15 @@ constexpr std::size_t kMaxCallDepth = 10000;
 
 Interpreter::Interpreter(HostContext context) : m_context(std::move(context)) {}
 
+namespace {
+
+// Not a runtime error: On Error Resume Next must not take it.
+struct StepLimitReached {};
+
+}  // namespace
+
 int Interpreter::Run(const Block& script) {
+    m_steps = 0;
     m_frames.clear();
     m_frames.push_back(std::make_unique<Frame>());
     m_procedures.clear();
@@ -61,6 +69,9 @@ int Interpreter::Run(const Block& script) {
     } catch (const RuntimeError& error) {
         Report(error);
         code = 1;
+    } catch (const StepLimitReached&) {
+        *m_context.err << m_context.scriptPath << ": stopped after " << m_stepLimit << " steps\n";
+        code = 1;
     }
     // Objects go before their modules may be unloaded.
     m_frames.clear();
@@ -79,9 +90,17 @@ void Interpreter::CheckExpressionStack() const {
     }
 }
 
+void Interpreter::CountStep() {
+    if (m_stepLimit != 0 && ++m_steps > m_stepLimit) {
+        throw StepLimitReached{};
+    }
+}
+
 Interpreter::Flow Interpreter::ExecuteBlock(const Block& block) {
     CheckExpressionStack();
+    CountStep();
     for (const StatementPtr& statement : block) {
+        CountStep();
         const Flow flow = ExecuteGuarded(*statement);
         if (flow != Flow::Normal) {
             return flow;

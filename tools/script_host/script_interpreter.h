@@ -2,6 +2,7 @@
 // GetIDsOfNames for its name followed by Invoke, as the platform's script hosts do.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <ostream>
@@ -30,6 +31,13 @@ class Interpreter {
     // Runs the script; returns the exit code: WScript.Quit's, 0 at the end, 1 after an unhandled
     // runtime error (reported on the error stream with the line and the HRESULT's meaning).
     int Run(const Block& script);
+
+    // Ends a run after this many steps (statements and block entries, so every round of a loop
+    // counts) with exit code 1 and a report; 0, the default, sets no limit. For hosts that run
+    // scripts they do not trust to end.
+    void LimitSteps(std::size_t steps) { m_stepLimit = steps; }
+    // What WScript.Sleep does with its milliseconds; by default the thread sleeps.
+    void SetSleep(std::function<void(long long milliseconds)> sleep) { m_sleep = std::move(sleep); }
 
   private:
     struct Variable {
@@ -107,6 +115,8 @@ class Interpreter {
     std::size_t StackUsed() const;
     // Throws "Out of stack space" when the expressions and blocks being run use too much of it.
     void CheckExpressionStack() const;
+    // Throws StepLimitReached when the run has taken all its steps.
+    void CountStep();
 
     HostContext m_context;
     std::vector<std::unique_ptr<Frame>> m_frames;  // the script's, then each call's
@@ -118,6 +128,9 @@ class Interpreter {
     const char* m_stackBase = nullptr;
     std::size_t m_callBudget = 0;
     std::size_t m_expressionBudget = 0;
+    std::size_t m_stepLimit = 0;
+    std::size_t m_steps = 0;
+    std::function<void(long long milliseconds)> m_sleep;
 };
 
 }  // namespace tavrel::script

@@ -1,5 +1,7 @@
 #include "script_value.h"
 
+#include <algorithm>
+#include <atomic>
 #include <functional>
 #include <limits>
 #include <new>
@@ -129,7 +131,23 @@ Value Value::Adopt(VARIANT& variant) {
     return value;
 }
 
+namespace {
+
+std::atomic<std::size_t>& MaxTextLength() {
+    static std::atomic<std::size_t> length{std::numeric_limits<UINT>::max() / 2};
+    return length;
+}
+
+}  // namespace
+
+void Value::SetMaxTextLength(std::size_t length) {
+    MaxTextLength().store(length);
+}
+
 Value Value::Concatenate(Value left, std::u16string_view right) {
+    if (right.size() > MaxTextLength().load() - std::min(left.m_length, MaxTextLength().load())) {
+        throw std::bad_alloc();
+    }
     if (left.m_text == nullptr) {
         left = Text(std::u16string_view());
     }

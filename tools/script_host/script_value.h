@@ -39,6 +39,10 @@ class Value {
     // grows at its end: when `left` reaches the end of its buffer, `right` is appended there and
     // the result shares the buffer, so that `s = s & t` costs the length of t, not of s.
     static Value Concatenate(Value left, std::u16string_view right);
+    // The longest text Concatenate makes; a longer one fails as when memory runs out ("Out of
+    // memory" to the script). By default what a BSTR holds; a host that runs scripts it does not
+    // trust sets less.
+    static void SetMaxTextLength(std::size_t length);
 
     VARTYPE Type() const { return m_text != nullptr ? VARTYPE{VT_BSTR} : m_value.vt; }
     bool IsObject() const { return m_value.vt == VT_DISPATCH || m_value.vt == VT_UNKNOWN; }

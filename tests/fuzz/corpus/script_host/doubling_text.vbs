@@ -1,0 +1,4 @@
+x = "ab"
+Do
+x = x & x
+Loop
