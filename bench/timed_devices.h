@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "device.h"
+#include "hooked_devices.h"
 
 namespace tavrel::bench {
 
@@ -34,22 +35,25 @@ class StepTimes {
     std::map<std::string, double> m_ms;
 };
 
-class TimedDeviceFactory final : public DeviceFactory {
+// Hands each step to the shared times.
+class TimedSteps {
   public:
-    TimedDeviceFactory(std::shared_ptr<DeviceFactory> devices, std::shared_ptr<StepTimes> times)
-        : m_devices(std::move(devices)), m_times(std::move(times)) {}
-    std::unique_ptr<InputDevice> CreateInput() override;
-    std::unique_ptr<OutputDevice> CreateOutput() override;
-    std::string InputErrorText(DeviceResult code) override {
-        return m_devices->InputErrorText(code);
-    }
-    std::string OutputErrorText(DeviceResult code) override {
-        return m_devices->OutputErrorText(code);
+    explicit TimedSteps(std::shared_ptr<StepTimes> times) : m_times(std::move(times)) {}
+
+    template <class Step>
+    DeviceResult Run(const char* step, Step&& forward) {
+        return m_times->Time(step, std::forward<Step>(forward));
     }
 
   private:
-    std::shared_ptr<DeviceFactory> m_devices;
     std::shared_ptr<StepTimes> m_times;
+};
+
+class TimedDeviceFactory final : public testing::HookedDeviceFactory<TimedSteps> {
+  public:
+    TimedDeviceFactory(std::shared_ptr<DeviceFactory> devices, std::shared_ptr<StepTimes> times)
+        : HookedDeviceFactory(std::move(devices),
+                              [times = std::move(times)] { return TimedSteps(times); }) {}
 };
 
 }  // namespace tavrel::bench

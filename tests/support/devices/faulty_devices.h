@@ -5,32 +5,37 @@
 #pragma once
 
 #include <memory>
-#include <string>
 #include <utility>
 
 #include "device.h"
 #include "fault_plan.h"
+#include "hooked_devices.h"
 
 namespace tavrel::testing {
 
-class FaultyDeviceFactory final : public DeviceFactory {
+// Runs a step unless the plan fails it.
+class PlannedFaults {
   public:
-    FaultyDeviceFactory(std::shared_ptr<DeviceFactory> devices, std::shared_ptr<FaultPlan> plan,
-                        DeviceResult code)
-        : m_devices(std::move(devices)), m_plan(std::move(plan)), m_code(code) {}
-    std::unique_ptr<InputDevice> CreateInput() override;
-    std::unique_ptr<OutputDevice> CreateOutput() override;
-    std::string InputErrorText(DeviceResult code) override {
-        return m_devices->InputErrorText(code);
-    }
-    std::string OutputErrorText(DeviceResult code) override {
-        return m_devices->OutputErrorText(code);
+    PlannedFaults(std::shared_ptr<FaultPlan> plan, DeviceResult code)
+        : m_plan(std::move(plan)), m_code(code) {}
+
+    template <class Step>
+    DeviceResult Run(const char* step, Step&& forward) {
+        return m_plan->Fails(step) ? m_code : forward();
     }
 
   private:
-    std::shared_ptr<DeviceFactory> m_devices;
     std::shared_ptr<FaultPlan> m_plan;
     DeviceResult m_code;
+};
+
+class FaultyDeviceFactory final : public HookedDeviceFactory<PlannedFaults> {
+  public:
+    FaultyDeviceFactory(std::shared_ptr<DeviceFactory> devices, std::shared_ptr<FaultPlan> plan,
+                        DeviceResult code)
+        : HookedDeviceFactory(std::move(devices), [plan = std::move(plan), code] {
+              return PlannedFaults(plan, code);
+          }) {}
 };
 
 }  // namespace tavrel::testing
