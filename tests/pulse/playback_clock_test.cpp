@@ -245,20 +245,20 @@ TEST(PlaybackClockFormat, ConvertsTimeAsTheLibraryDoes) {
                                      {PA_SAMPLE_U8, 3, 11025},
                                      {PA_SAMPLE_S16LE, 7, 48000}};
     for (const Case& c : cases) {
-        const pa_sample_spec spec{c.format, c.rate, c.channels};
+        const pa_sample_spec sampleSpec{c.format, c.rate, c.channels};
         for (const std::uint64_t usec : {std::uint64_t{1}, std::uint64_t{22}, std::uint64_t{999},
                                          std::uint64_t{33333}, std::uint64_t{3600000001}}) {
             SCOPED_TRACE(testing::Message() << c.rate << " Hz, " << int{c.channels} << " x "
-                                            << pa_sample_size(&spec) << " bytes, " << usec);
+                                            << pa_sample_size(&sampleSpec) << " bytes, " << usec);
             ManualTime time;
             PlaybackClock clock(time);
-            clock.SetFormat({c.rate, static_cast<std::uint32_t>(pa_frame_size(&spec))});
+            clock.SetFormat({c.rate, static_cast<std::uint32_t>(pa_frame_size(&sampleSpec))});
             clock.Start(UINT32_MAX);
             clock.AddWritten(UINT32_MAX);
             clock.Uncorking();
             clock.TakeTiming(Timing(INT32_MAX, 0, true));
             time.Set(usec);
-            EXPECT_EQ(clock.Position(), pa_usec_to_bytes(usec, &spec));
+            EXPECT_EQ(clock.Position(), pa_usec_to_bytes(usec, &sampleSpec));
         }
     }
 }
