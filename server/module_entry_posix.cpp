@@ -8,6 +8,7 @@
 
 #include "atl.h"
 #include "module_instance.h"
+#include "module_registration.h"
 #include "object_map.h"
 #include "tavrel_idl.h"
 #include "tavrel_idl_typelib.h"
@@ -39,7 +40,8 @@ __attribute__((constructor)) void AttachModule() {
     instance->typeLibrary = &tavrel::generated::TypeLibrary_TAVRELLib();
     g_instance = instance.release();
     tavrel::com::AttachModuleInstance(g_instance);
-    tavrel::atl::g_module.Init(tavrel::ObjectMap(), g_instance, &LIBID_TAVRELLib);
+    tavrel::atl::g_module.Init(tavrel::ObjectMap(), g_instance, &LIBID_TAVRELLib,
+                               &tavrel::atl::PlatformRegistration());
 }
 
 __attribute__((destructor)) void DetachModule() {

@@ -9,6 +9,7 @@
 #include "atl.h"
 #include "guid_text.h"
 #include "module_instance.h"
+#include "module_registration.h"
 #include "object_map.h"
 #include "registry_file.h"
 #include "registry_script.h"
@@ -63,15 +64,13 @@ void Unregister(const std::vector<RegistryScriptKey>& script, com::RegistryTree&
     }
 }
 
-}  // namespace
-
-HRESULT CComModule::UpdateRegistryFromResource(UINT nResID, BOOL bRegister) {
+HRESULT UpdateRegistryFromResource(HINSTANCE module, UINT nResID, BOOL bRegister) {
     const std::vector<RegistryScriptKey>* script = FindRegistryScript(nResID);
     if (script == nullptr) {
         std::fprintf(stderr, "tavrel: the module has no registry script %u\n", nResID);
         return SELFREG_E_CLASS;
     }
-    const std::string modulePath = ModulePath(m_hInst);
+    const std::string modulePath = ModulePath(module);
     if (bRegister && modulePath.empty()) {
         std::fprintf(stderr, "tavrel: the module's own path is unknown; nothing registered\n");
         return SELFREG_E_CLASS;
@@ -93,8 +92,8 @@ HRESULT CComModule::UpdateRegistryFromResource(UINT nResID, BOOL bRegister) {
     return hr;
 }
 
-HRESULT CComModule::RegisterTypeLib() {
-    const std::string modulePath = ModulePath(m_hInst);
+HRESULT RegisterTypeLib(HINSTANCE module) {
+    const std::string modulePath = ModulePath(module);
     const std::u16string path = com::Utf16FromUtf8(modulePath);
     ITypeLib* library = nullptr;
     HRESULT hr = LoadTypeLib(path.c_str(), &library);
@@ -109,8 +108,8 @@ HRESULT CComModule::RegisterTypeLib() {
 }
 
 // What is not registered needs no removal; a registry file that cannot be updated is reported.
-HRESULT CComModule::UnRegisterTypeLib() {
-    const std::u16string path = com::Utf16FromUtf8(ModulePath(m_hInst));
+HRESULT UnRegisterTypeLib(HINSTANCE module) {
+    const std::u16string path = com::Utf16FromUtf8(ModulePath(module));
     ITypeLib* library = nullptr;
     if (FAILED(LoadTypeLib(path.c_str(), &library))) {
         return S_OK;
@@ -127,6 +126,15 @@ HRESULT CComModule::UnRegisterTypeLib() {
     }
     library->Release();
     return hr;
+}
+
+const ModuleRegistration kPlatformRegistration = {UpdateRegistryFromResource, RegisterTypeLib,
+                                                  UnRegisterTypeLib};
+
+}  // namespace
+
+const ModuleRegistration& PlatformRegistration() {
+    return kPlatformRegistration;
 }
 
 }  // namespace tavrel::atl

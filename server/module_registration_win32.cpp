@@ -9,6 +9,7 @@
 #include <type_traits>
 
 #include "atl_module.h"
+#include "module_registration.h"
 #include "per_user_registration_win32.h"
 #include "registrar_win32.h"
 
@@ -191,9 +192,7 @@ HRESULT RedirectForUser(std::optional<ClassesRootForUser>& redirect) {
     return redirect->Status();
 }
 
-}  // namespace
-
-HRESULT CComModule::UpdateRegistryFromResource(UINT nResID, BOOL bRegister) {
+HRESULT UpdateRegistryFromResource(HINSTANCE module, UINT nResID, BOOL bRegister) {
     IRegistrar* raw = nullptr;
     HRESULT hr = CoCreateInstance(CLSID_Registrar, nullptr, CLSCTX_INPROC_SERVER, IID_IRegistrar,
                                   reinterpret_cast<void**>(&raw));
@@ -203,7 +202,7 @@ HRESULT CComModule::UpdateRegistryFromResource(UINT nResID, BOOL bRegister) {
     const InterfaceOwner<IRegistrar> registrar(raw);
 
     std::string path;
-    hr = ModuleFileName(m_hInst, path);
+    hr = ModuleFileName(module, path);
     if (FAILED(hr)) {
         return hr;
     }
@@ -221,10 +220,10 @@ HRESULT CComModule::UpdateRegistryFromResource(UINT nResID, BOOL bRegister) {
                      : registrar->ResourceUnregister(shortPath.c_str(), nResID, L"REGISTRY");
 }
 
-HRESULT CComModule::RegisterTypeLib() {
+HRESULT RegisterTypeLib(HINSTANCE module) {
     InterfaceOwner<ITypeLib> library;
     std::string path;
-    HRESULT hr = LoadModuleTypeLib(m_hInst, library, path);
+    HRESULT hr = LoadModuleTypeLib(module, library, path);
     if (FAILED(hr)) {
         return hr;
     }
@@ -248,10 +247,10 @@ HRESULT CComModule::RegisterTypeLib() {
                               : ::RegisterTypeLib(library.get(), widePath.data(), help);
 }
 
-HRESULT CComModule::UnRegisterTypeLib() {
+HRESULT UnRegisterTypeLib(HINSTANCE module) {
     InterfaceOwner<ITypeLib> library;
     std::string path;
-    HRESULT hr = LoadModuleTypeLib(m_hInst, library, path);
+    HRESULT hr = LoadModuleTypeLib(module, library, path);
     if (FAILED(hr)) {
         return hr;
     }
@@ -281,8 +280,6 @@ HRESULT CComModule::UnRegisterTypeLib() {
     library->ReleaseTLibAttr(attributes);
     return hr;
 }
-
-namespace {
 
 // Deletes the key `path` under `parent` if it holds neither subkeys nor values.
 void DeleteIfEmpty(HKEY parent, const wchar_t* path) {
@@ -315,7 +312,14 @@ void RemoveEmptyUserClassFolders() {
     RegCloseKey(classes);
 }
 
+const ModuleRegistration kPlatformRegistration = {UpdateRegistryFromResource, RegisterTypeLib,
+                                                  UnRegisterTypeLib};
+
 }  // namespace
+
+const ModuleRegistration& PlatformRegistration() {
+    return kPlatformRegistration;
+}
 
 HRESULT UpdatePerUserRegistration(BOOL bRegister) {
     t_perUser = true;

@@ -17,9 +17,11 @@ struct CComModule::TermNode {
     TermNode* next;
 };
 
-HRESULT CComModule::Init(ObjectMapEntry* pObjMap, HINSTANCE hInstance, const GUID* plibid) {
+HRESULT CComModule::Init(ObjectMapEntry* pObjMap, HINSTANCE hInstance, const GUID* plibid,
+                         const ModuleRegistration* registration) {
     m_pObjMap = pObjMap;
     m_hInst = hInstance;
+    m_pRegistration = registration;
     m_nLockCnt = 0;
     m_csTypeInfoHolder.Init();
     m_csObjMap.Init();

@@ -41,11 +41,22 @@ constexpr ObjectMapEntry ObjectMapEntryFor() {
             &T::GetCategoryMap};
 }
 
+// The platform's part of registration, which the module hands over at Init as it hands over its
+// object map: the class's registry entries from the registry script `nResID`, and the module's
+// type library.
+struct ModuleRegistration {
+    HRESULT (*updateRegistryFromResource)(HINSTANCE module, UINT nResID, BOOL bRegister);
+    HRESULT (*registerTypeLib)(HINSTANCE module);
+    HRESULT (*unRegisterTypeLib)(HINSTANCE module);
+};
+
 class CComModule {
   public:
     // Process attach: the object map (ended by an entry whose pclsid is null), the module's
-    // instance and its type library's identifier.
-    HRESULT Init(ObjectMapEntry* pObjMap, HINSTANCE hInstance, const GUID* plibid);
+    // instance, its type library's identifier and the platform's registration (without it,
+    // registration fails with E_UNEXPECTED).
+    HRESULT Init(ObjectMapEntry* pObjMap, HINSTANCE hInstance, const GUID* plibid,
+                 const ModuleRegistration* registration = nullptr);
     // Process detach: releases the cached class objects, deletes the locks and runs the
     // termination functions, the most recently added first.
     void Term();
@@ -66,8 +77,7 @@ class CComModule {
     HRESULT RegisterServer(BOOL bRegTypeLib);
     HRESULT UnregisterServer(BOOL bUnRegTypeLib);
 
-    // Platform-specific (module_registration_*.cpp): the class's registry entries from the
-    // registry script `nResID`, and the module's type library.
+    // The platform's steps, through the registration handed over at Init.
     HRESULT UpdateRegistryFromResource(UINT nResID, BOOL bRegister);
     HRESULT RegisterTypeLib();
     HRESULT UnRegisterTypeLib();
@@ -85,6 +95,7 @@ class CComModule {
     LONG m_nLockCnt = 0;
     TermNode* m_pTermFuncs = nullptr;  // owned; freed by Term (kept trivially destructible)
     GUID m_libid{};
+    const ModuleRegistration* m_pRegistration = nullptr;
 };
 
 // The module object of this module.

@@ -1,5 +1,5 @@
-// Registration of the object map's classes and of the type library; the platform's part is in
-// UpdateRegistryFromResource, RegisterTypeLib and UnRegisterTypeLib.
+// Registration of the object map's classes and of the type library; the platform's part comes
+// from the module (ModuleRegistration, handed over at Init).
 #include "atl_module.h"
 
 namespace tavrel::atl {
@@ -29,6 +29,20 @@ HRESULT CComModule::UnregisterServer(BOOL bUnRegTypeLib) {
         UnRegisterTypeLib();
     }
     return S_OK;
+}
+
+HRESULT CComModule::UpdateRegistryFromResource(UINT nResID, BOOL bRegister) {
+    return m_pRegistration != nullptr
+               ? m_pRegistration->updateRegistryFromResource(m_hInst, nResID, bRegister)
+               : E_UNEXPECTED;
+}
+
+HRESULT CComModule::RegisterTypeLib() {
+    return m_pRegistration != nullptr ? m_pRegistration->registerTypeLib(m_hInst) : E_UNEXPECTED;
+}
+
+HRESULT CComModule::UnRegisterTypeLib() {
+    return m_pRegistration != nullptr ? m_pRegistration->unRegisterTypeLib(m_hInst) : E_UNEXPECTED;
 }
 
 }  // namespace tavrel::atl

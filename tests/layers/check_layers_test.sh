@@ -10,7 +10,8 @@ expect() {
     local outcome=$1 file=$2 line=$3 tree="$work/tree"
     rm -rf "$tree"
     mkdir -p "$tree"/{platform/include,com/posix,audio/include,audio/pulse,export/dialog/include}
-    mkdir -p "$tree"/{export/encoder/include,component/include,server/resources,tests}
+    mkdir -p "$tree"/{export/encoder/include,component/include,interface,tests}
+    mkdir -p "$tree"/{programs/script_host,programs/regsvr}
     echo '#pragma once' >"$tree/platform/include/seam.h"
     echo '#pragma once' >"$tree/com/posix/com_base.h"
     echo '#pragma once' >"$tree/audio/include/engine.h"
@@ -18,7 +19,8 @@ expect() {
     echo '#pragma once' >"$tree/export/dialog/include/dialog.h"
     echo '#pragma once' >"$tree/export/encoder/include/encoder.h"
     echo '#pragma once' >"$tree/component/include/record.h"
-    echo '#pragma once' >"$tree/server/resources/resource.h"
+    echo '#pragma once' >"$tree/interface/resource.h"
+    echo '#pragma once' >"$tree/programs/script_host/script_value.h"
     echo '#pragma once' >"$tree/tests/helper.h"
     mkdir -p "$(dirname "$tree/$file")"
     printf '%s\n' "$line" >>"$tree/$file"
@@ -42,6 +44,8 @@ expect pass audio/pulse/pulse.cpp '#include "pulse_stream.h"'
 expect pass export/encoder/save.cpp '#include "dialog.h"'
 expect pass com/posix/bstr.cpp '#include "seam.h"'
 expect pass tests/record_test.cpp '#include "record.h"'
+expect pass programs/script_host/host.cpp '#include "com_base.h"'
+expect pass programs/script_host/host.cpp '#include "script_value.h"'
 expect pass audio/engine.cpp '#include <vector>'
 # Up a layer, across to a sibling, into a backend, from the dialog into the encoder.
 expect fail audio/engine.cpp '#include "record.h"'
@@ -54,6 +58,10 @@ expect fail component/record.cpp '#include "pulse_stream.h"'
 expect fail export/dialog/dialog.cpp '#include "encoder.h"'
 expect fail audio/engine.cpp '#include "tavrel_idl.h"'
 expect fail component/record.cpp '#include "../tests/helper.h"'
+# A program is a client: not of the component's insides, nor of another program.
+expect fail programs/script_host/host.cpp '#include "record.h"'
+expect fail programs/regsvr/main.cpp '#include "script_value.h"'
+expect fail server/module.cpp '#include "script_value.h"'
 # Written in other ways: angle brackets, a folder, spaces; a name the tree does not hold.
 expect fail audio/engine.cpp '#include <record.h>'
 expect fail audio/engine.cpp '#include "include/record.h"'

@@ -20,7 +20,7 @@ readonly patience=60
 # code page, is no use to look for.
 readonly window_class="^$(basename "$probe" | sed 's/[.]/[.]/g')\$"
 
-windows_tests="$(cd "$(dirname "$0")/../windows" && pwd)"
+windows_tests="$(cd "$(dirname "$0")/../../windows" && pwd)"
 source "$windows_tests/test_common.sh"
 source "$windows_tests/private_display.sh"
 

@@ -3,33 +3,10 @@
 
 #include <string>
 
-#include "narrow_char.h"
 #include "save_dialog.h"
 
 namespace tavrel {
 namespace {
-
-TEST(PlatformNarrowCharLength, ReadsUtf8SequencesAndTreatsMalformedBytesAsSingle) {
-    const struct {
-        std::string text;
-        std::size_t expected;
-    } cases[] = {
-        {"a", 1},
-        {"\xC3\xA9", 2},          // é
-        {"\xE6\xAA\x94x", 3},     // 檔
-        {"\xF0\x9F\x8E\xB5", 4},  // 🎵
-        {"\xE6\xAA", 1},          // truncated
-        {"\xE6"
-         "a\x94",
-         1},              // a continuation byte missing
-        {"\x80\x80", 1},  // stray continuation
-        {"\xC0\x80", 1},  // overlong lead
-        {"\xFF\x80", 1},
-    };
-    for (const auto& c : cases) {
-        EXPECT_EQ(PlatformNarrowCharLength(c.text), c.expected) << c.text;
-    }
-}
 
 TEST(SetDefaultName, MovesTheCutBeforeAUtf8Character) {
     const std::string han = "\xE6\xAA\x94";  // 檔, three bytes
