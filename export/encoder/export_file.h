@@ -42,7 +42,6 @@ bool EmptyExportFile(const char* path, const FileIdentity& identity);
 // owner, its mode, its links) and no cut stream can pass for the clip.
 class ExportFile {
   public:
-    ExportFile() = default;
     explicit ExportFile(const char* path);
     ~ExportFile() { Discard(); }
     ExportFile(const ExportFile&) = delete;
