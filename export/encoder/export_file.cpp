@@ -1,5 +1,5 @@
 // What the export does with its file, the same on every platform: every failure to write is
-// seen, the close's included, and a failed export's file is taken back.
+// seen, the close's included.
 #include "export_file.h"
 
 namespace tavrel {
@@ -17,33 +17,25 @@ bool ExportFile::Finish() {
     // The stream keeps the last bytes until here: a full disk may fail only now. The close comes
     // even after a failed flush, and releases the stream whatever it answers.
     const bool flushed = std::fflush(m_file.stream) == 0;
-    if (Close() && flushed) {
+    if (CloseStream() && flushed) {
         return true;
     }
-    TakeBack();
+    if (m_file.created) {
+        RemoveExportFile(m_path.c_str(), m_file.identity);
+    }
     return false;
 }
 
-void ExportFile::Discard() {
+void ExportFile::Close() {
     if (IsOpen()) {
-        // Closed first: bytes still in the stream's buffer would otherwise land after the cut.
-        Close();
-        TakeBack();
+        CloseStream();
     }
 }
 
-bool ExportFile::Close() {
+bool ExportFile::CloseStream() {
     const bool closed = std::fclose(m_file.stream) == 0;
     m_file.stream = nullptr;
     return closed;
-}
-
-void ExportFile::TakeBack() {
-    if (m_file.created) {
-        RemoveExportFile(m_path.c_str(), m_file.identity);
-    } else {
-        EmptyExportFile(m_path.c_str(), m_file.identity);
-    }
 }
 
 }  // namespace tavrel

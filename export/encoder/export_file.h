@@ -2,7 +2,8 @@
 // when the path names a regular file. A pipe, a device or a socket would take the MP3 bytes
 // somewhere no file is kept, and a pipe without a reader would stall the export for good.
 // Closing it tells whether the last bytes reached the file (on a full disk they fail only at
-// the flush or the close), and a failed export takes its file back.
+// the flush or the close): then no tag may describe the stream, and a file the export created
+// is removed.
 #pragma once
 
 #include <cstddef>
@@ -31,34 +32,32 @@ struct OpenedExportFile {
 
 // The platform's part. Opening never waits for a peer, whatever the path names.
 OpenedExportFile OpenExportFile(const char* path);
-// Removes the file at `path`, or empties it, but only while the path still names the file of
-// `identity` (never one that was put there meanwhile). False when that could not be done.
+// Removes the file at `path`, but only while the path still names the file of `identity` (never
+// one that was put there meanwhile). False when that could not be done.
 bool RemoveExportFile(const char* path, const FileIdentity& identity);
-bool EmptyExportFile(const char* path, const FileIdentity& identity);
 
-// One export's file from open to close. An export that ends before Finish, or whose Finish
-// fails, leaves no cut MP3 behind: a file it created is removed; a file that it replaced (the
-// user chose to overwrite it) stays, empty, so that the path keeps naming the user's file (its
-// owner, its mode, its links) and no cut stream can pass for the clip.
+// One export's file from open to close. An export that ends before Finish keeps what it wrote
+// (the encoder failed, or a write came back short). One whose Finish fails, because the bytes
+// that reached the file are fewer than it took, removes a file it created; a file that it
+// replaced (the user chose to overwrite it) keeps what reached it, with no tag.
 class ExportFile {
   public:
     explicit ExportFile(const char* path);
-    ~ExportFile() { Discard(); }
+    ~ExportFile() { Close(); }
     ExportFile(const ExportFile&) = delete;
     ExportFile& operator=(const ExportFile&) = delete;
 
     bool IsOpen() const { return m_file.stream != nullptr; }
     // True when all `size` bytes were taken (into the stream's buffer, or the file).
     bool Write(const void* data, std::size_t size);
-    // Flushes and closes; true when every byte written reached the file, which then stays.
-    // Otherwise the file is discarded.
+    // Flushes and closes; true when every byte written reached the file. Otherwise a file the
+    // export created is removed.
     bool Finish();
-    // Closes without keeping: the file is removed, or emptied (see above). Nothing once closed.
-    void Discard();
+    // Closes, keeping what was written. Nothing once closed.
+    void Close();
 
   private:
-    bool Close();     // true when the stream closed cleanly
-    void TakeBack();  // the file of a failed export: removed, or emptied
+    bool CloseStream();  // true when the stream closed cleanly
 
     std::string m_path;
     OpenedExportFile m_file;

@@ -65,16 +65,4 @@ bool RemoveExportFile(const char* path, const FileIdentity& identity) {
     return ::lstat(path, &status) == 0 && IsFile(status, identity) && ::unlink(path) == 0;
 }
 
-bool EmptyExportFile(const char* path, const FileIdentity& identity) {
-    const int fd = ::open(path, O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) {
-        return false;
-    }
-    struct stat status {};
-    const bool emptied =
-        ::fstat(fd, &status) == 0 && IsFile(status, identity) && ::ftruncate(fd, 0) == 0;
-    ::close(fd);
-    return emptied;
-}
-
 }  // namespace tavrel

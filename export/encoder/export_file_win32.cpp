@@ -85,15 +85,4 @@ bool RemoveExportFile(const char* path, const FileIdentity& identity) {
     return removed;
 }
 
-bool EmptyExportFile(const char* path, const FileIdentity& identity) {
-    const HANDLE handle = CreateFileA(path, GENERIC_WRITE, kShareReadWrite, nullptr, OPEN_EXISTING,
-                                      FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (handle == INVALID_HANDLE_VALUE) {
-        return false;
-    }
-    const bool emptied = IsFile(handle, identity) && SetEndOfFile(handle) != 0;
-    CloseHandle(handle);
-    return emptied;
-}
-
 }  // namespace tavrel

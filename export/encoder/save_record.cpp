@@ -13,8 +13,8 @@ namespace tavrel {
 namespace {
 
 // What one export holds, released in the order the encoder library expects its callers to
-// keep: output buffer, 16-bit copy, file, library. A file still open at the release belongs to
-// a failed export, which takes it back (ExportFile).
+// keep: output buffer, 16-bit copy, file, library. A failed export's file keeps what was
+// written to it, with no tag.
 struct ExportResources {
     std::unique_ptr<std::int16_t[]> copy;
     EncoderLibrary encoder;

@@ -59,34 +59,33 @@ TEST_F(SaveRecordSpy, EncodesInReportedChunksThenClosesThenTags) {
     EXPECT_EQ(FromHex(calls[1].Field("config")), Bytes(raw, raw + sizeof expected));
 }
 
-// A failed export leaves no cut MP3: the file it made is removed, a file it was to replace is
-// left empty (the user's file still, with no stream that could pass for the clip). A failing tag
-// writer fails no export: the stream is whole.
+// A failed export keeps what it wrote, with no tag, in a new file as in a replaced one. A failing
+// tag writer fails no export: the stream is whole.
 TEST_F(SaveRecordSpy, FailuresLeaveWhatTheyShould) {
     struct Row {
         const char* name;
         const char* fail;  // TAVREL_SPY_FAIL
         const char* chunk;
         Names calls;
-        std::optional<std::string> file;  // the finished file; none: the export failed
+        std::string file;                 // what the file holds afterwards
         const char* overstate = nullptr;  // TAVREL_SPY_OVERSTATE
         const char* buffer = nullptr;     // TAVREL_SPY_BUFFER
     };
     const std::string all = SampleBytes(clip);
     const Row rows[] = {
-        {"beInitStream fails", "beInitStream", "3", {"load", "beInitStream", "unload"}, {}},
-        {"chunk size 0", nullptr, "0", {"load", "beInitStream", "beCloseStream", "unload"}, {}},
+        {"beInitStream fails", "beInitStream", "3", {"load", "beInitStream", "unload"}, ""},
+        {"chunk size 0", nullptr, "0", {"load", "beInitStream", "beCloseStream", "unload"}, ""},
         {"second chunk fails",
          "beEncodeChunk:2",
          "3",
          {"load", "beInitStream", "beEncodeChunk", "beEncodeChunk", "beCloseStream", "unload"},
-         {}},
+         all.substr(0, 6)},
         {"flush fails",
          "beDeinitStream",
          "3",
          {"load", "beInitStream", "beEncodeChunk", "beEncodeChunk", "beEncodeChunk",
           "beDeinitStream", "beCloseStream", "unload"},
-         {}},
+         all},
         {"tag fails",
          "beWriteInfoTag",
          "1152",
@@ -98,14 +97,14 @@ TEST_F(SaveRecordSpy, FailuresLeaveWhatTheyShould) {
          nullptr,
          "3",
          {"load", "beInitStream", "beEncodeChunk", "beEncodeChunk", "beCloseStream", "unload"},
-         {},
+         all.substr(0, 6),
          "beEncodeChunk:2"},
         {"flush claims more than the buffer",
          nullptr,
          "3",
          {"load", "beInitStream", "beEncodeChunk", "beEncodeChunk", "beEncodeChunk",
           "beDeinitStream", "beCloseStream", "unload"},
-         {},
+         all,
          "beDeinitStream"},
         {"each chunk fills the buffer exactly",
          nullptr,
@@ -138,10 +137,8 @@ TEST_F(SaveRecordSpy, FailuresLeaveWhatTheyShould) {
             if (!calls.empty()) {
                 EXPECT_EQ(calls.back().Number("open"), 0u) << "no stream left open";
             }
-            ASSERT_EQ(std::filesystem::exists(target), row.file.has_value() || replacing);
-            if (row.file || replacing) {
-                EXPECT_EQ(Text(ReadFileBytes(target)), row.file.value_or(""));
-            }
+            ASSERT_TRUE(std::filesystem::exists(target));
+            EXPECT_EQ(Text(ReadFileBytes(target)), row.file);
         }
     }
 }
@@ -185,11 +182,12 @@ TEST_F(SaveRecordSpy, ShortWriteEndsTheExport) {
     EXPECT_EQ(calls.back(), "unload");
     EXPECT_EQ(std::count(calls.begin(), calls.end(), "beDeinitStream"), 0);
     EXPECT_EQ(std::count(calls.begin(), calls.end(), "beWriteInfoTag"), 0);
-    EXPECT_FALSE(std::filesystem::exists(target)) << "the cut file is removed";
+    EXPECT_LE(ReadFileBytes(target).size(), kLimit) << "what was written stays";
 }
 
 // Every write of the loop and of the flush fits the stream's buffer, and only the close finds
-// that the bytes do not fit the file: no tag then, and no file, or the replaced one left empty.
+// that the bytes do not fit the file: no tag then, and the file the export made is removed; a
+// replaced one keeps what reached it.
 TEST_F(SaveRecordSpy, BytesThatFailAtTheCloseFailTheExport) {
     // 3005 bytes in all, fewer than the stream's buffer holds, more than the limit lets through.
     // The spy's own log stays below it.
@@ -214,7 +212,7 @@ TEST_F(SaveRecordSpy, BytesThatFailAtTheCloseFailTheExport) {
                                      "beCloseStream", "unload"}));
         ASSERT_EQ(std::filesystem::exists(target), replacing);
         if (replacing) {
-            EXPECT_EQ(std::filesystem::file_size(target), 0u);
+            EXPECT_LE(std::filesystem::file_size(target), kLimit);
         }
     }
 }
