@@ -1,7 +1,8 @@
-// posix_spawnp with a pipe on the child's standard output.
+// posix_spawnp with a pipe on each of the child's standard output and standard error.
 #include "child_process.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -89,16 +90,17 @@ bool ResetSignals(SpawnAttributes& attributes) {
                                     POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF) == 0;
 }
 
-bool RedirectStreams(FileActions& actions, int outputFd) {
+bool RedirectStreams(FileActions& actions, int outputFd, int errorFd) {
     return posix_spawn_file_actions_addopen(actions.Get(), STDIN_FILENO, "/dev/null", O_RDONLY,
                                             0) == 0 &&
            posix_spawn_file_actions_adddup2(actions.Get(), outputFd, STDOUT_FILENO) == 0 &&
-           posix_spawn_file_actions_addopen(actions.Get(), STDERR_FILENO, "/dev/null", O_WRONLY,
-                                            0) == 0 &&
+           posix_spawn_file_actions_adddup2(actions.Get(), errorFd, STDERR_FILENO) == 0 &&
            posix_spawn_file_actions_addclosefrom_np(actions.Get(), STDERR_FILENO + 1) == 0;
 }
 
-void ReadAll(int fd, std::string& output) {
+// One read from `fd` into `text`; false at the end of the stream or on an error. Reading goes
+// on past the cap, so that the child never blocks on a full pipe.
+bool ReadSome(int fd, std::string& text) {
     std::array<char, 4096> chunk{};
     for (;;) {
         const ssize_t count = ::read(fd, chunk.data(), chunk.size());
@@ -106,11 +108,32 @@ void ReadAll(int fd, std::string& output) {
             continue;
         }
         if (count <= 0) {
+            return false;
+        }
+        const std::size_t room = kMaxChildOutput - text.size();
+        text.append(chunk.data(), std::min(static_cast<std::size_t>(count), room));
+        return true;
+    }
+}
+
+// Both streams until both end: a child that fills one pipe while the other is read must not
+// wait for good.
+void ReadBoth(int outputFd, std::string& output, int errorFd, std::string& errors) {
+    std::array<pollfd, 2> streams{pollfd{outputFd, POLLIN, 0}, pollfd{errorFd, POLLIN, 0}};
+    std::array<std::string*, 2> texts{&output, &errors};
+    while (streams[0].fd >= 0 || streams[1].fd >= 0) {
+        if (::poll(streams.data(), streams.size(), -1) < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
             return;
         }
-        // Keep reading past the cap so that the child never blocks on a full pipe.
-        const std::size_t room = kMaxChildOutput - output.size();
-        output.append(chunk.data(), std::min(static_cast<std::size_t>(count), room));
+        for (std::size_t i = 0; i < streams.size(); ++i) {
+            // A negative descriptor is skipped by poll and reports nothing.
+            if (streams[i].revents != 0 && !ReadSome(streams[i].fd, *texts[i])) {
+                streams[i].fd = -1;
+            }
+        }
     }
 }
 
@@ -128,16 +151,23 @@ ChildResult RunChild(const std::vector<std::string>& argv) {
     }
     arguments.push_back(nullptr);
 
-    std::array<int, 2> fds{};
-    if (::pipe2(fds.data(), O_CLOEXEC) != 0) {
+    std::array<int, 2> outputFds{};
+    if (::pipe2(outputFds.data(), O_CLOEXEC) != 0) {
         return result;
     }
-    Descriptor readEnd(fds[0]);
-    Descriptor writeEnd(fds[1]);
+    Descriptor outputRead(outputFds[0]);
+    Descriptor outputWrite(outputFds[1]);
+    std::array<int, 2> errorFds{};
+    if (::pipe2(errorFds.data(), O_CLOEXEC) != 0) {
+        return result;
+    }
+    Descriptor errorRead(errorFds[0]);
+    Descriptor errorWrite(errorFds[1]);
 
     FileActions actions;
     SpawnAttributes attributes;
-    if (!actions.Ok() || !attributes.Ok() || !RedirectStreams(actions, writeEnd.Get()) ||
+    if (!actions.Ok() || !attributes.Ok() ||
+        !RedirectStreams(actions, outputWrite.Get(), errorWrite.Get()) ||
         !ResetSignals(attributes)) {
         return result;
     }
@@ -147,8 +177,12 @@ ChildResult RunChild(const std::vector<std::string>& argv) {
         return result;
     }
     result.started = true;
-    writeEnd.Close();
-    ReadAll(readEnd.Get(), result.output);
+    outputWrite.Close();
+    errorWrite.Close();
+    ReadBoth(outputRead.Get(), result.output, errorRead.Get(), result.errors);
+    // Should reading have stopped early, a child still writing gets EPIPE rather than waiting.
+    outputRead.Close();
+    errorRead.Close();
 
     int status = 0;
     pid_t waited = 0;

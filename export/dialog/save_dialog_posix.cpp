@@ -1,6 +1,8 @@
 // The Save dialog on Linux: graphical when a display is present, else on the terminal.
 #include <cstdlib>
 #include <memory>
+#include <string>
+#include <utility>
 
 #include "local_dialog_texts.h"
 #include "save_dialog.h"
@@ -25,17 +27,22 @@ class PosixSaveDialog final : public SaveDialog {
   public:
     bool Ask(FileNameBuffer& fileName) override {
         const LocalDialogTexts texts = UserDialogTexts();
+        std::string whyNotGraphical;
         if (HasDisplay()) {
-            switch (AskSavePathGraphically(fileName, texts)) {
+            GraphicalAnswer answer = AskSavePathGraphically(fileName, texts);
+            switch (answer.outcome) {
                 case GraphicalOutcome::kChosen:
                     return true;
                 case GraphicalOutcome::kCancelled:
                     return false;
                 case GraphicalOutcome::kUnavailable:
-                    break;  // zenity is not installed: the terminal is the next best dialog
+                    // Not installed, or no display behind DISPLAY: the terminal is the next best
+                    // dialog, and tells the user why it came instead.
+                    whyNotGraphical = std::move(answer.whyUnavailable);
+                    break;
             }
         }
-        return AskSavePathOnTerminal(fileName, texts);
+        return AskSavePathOnTerminal(fileName, texts, whyNotGraphical);
     }
 };
 

@@ -30,9 +30,11 @@ bool IsSpecial(const fs::path& path) {
 }  // namespace
 
 SavePathVerdict ApplySavePathRules(std::string_view answer, FileNameBuffer& fileName) {
-    answer = answer.substr(0, answer.find('\0'));
     if (answer.empty()) {
         return SavePathVerdict::kEmpty;
+    }
+    if (answer.find('\0') != std::string_view::npos) {
+        return SavePathVerdict::kHoldsNul;
     }
     fs::path path(answer);
     if (path.is_relative()) {
@@ -82,6 +84,8 @@ std::string_view SavePathVerdictText(SavePathVerdict verdict) {
             return "The folder does not exist.";
         case SavePathVerdict::kNotAFile:
             return "That is a pipe, a device or a socket, not a file; give another name.";
+        case SavePathVerdict::kHoldsNul:
+            return "A file name cannot hold a NUL byte; give another name.";
     }
     return "";
 }

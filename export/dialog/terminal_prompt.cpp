@@ -115,12 +115,17 @@ bool Exists(const char* path) {
 
 }  // namespace
 
-bool AskSavePathOnTerminal(FileNameBuffer& fileName, const LocalDialogTexts& texts) {
+bool AskSavePathOnTerminal(FileNameBuffer& fileName, const LocalDialogTexts& texts,
+                           std::string_view whyNotGraphical) {
     Terminal terminal;
     if (!terminal.IsOpen()) {
         return false;
     }
     const std::string defaultName(fileName.data());
+    if (!whyNotGraphical.empty()) {
+        terminal.Write("\nThe graphical dialog could not open (" + Printable(whyNotGraphical) +
+                       "); asking here.");
+    }
     terminal.Write("\n" + texts.title + " (" + texts.mp3FilterName + ", " +
                    save_dialog_texts::kMp3Pattern + ")\n");
     const std::string prompt =

@@ -11,10 +11,16 @@ namespace tavrel {
 enum class GraphicalOutcome {
     kChosen,       // the user confirmed a path that the rules accept
     kCancelled,    // cancelled, or the answer was refused
-    kUnavailable,  // zenity could not be started
+    kUnavailable,  // no dialog came up: zenity could not be started or could not open a display
+};
+
+struct GraphicalAnswer {
+    GraphicalOutcome outcome = GraphicalOutcome::kUnavailable;
+    // For kUnavailable, why: zenity's own words where it said any.
+    std::string whyUnavailable;
 };
 
 // Shows the dialog proposing the name in `fileName`; on kChosen the buffer holds the full path.
-GraphicalOutcome AskSavePathGraphically(FileNameBuffer& fileName, const LocalDialogTexts& texts);
+GraphicalAnswer AskSavePathGraphically(FileNameBuffer& fileName, const LocalDialogTexts& texts);
 
 }  // namespace tavrel

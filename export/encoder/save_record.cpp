@@ -1,8 +1,8 @@
 #include "save_record.h"
 
-#include <cstdio>
 #include <memory>
 #include <new>
+#include <optional>
 
 #include "be_config.h"
 #include "encoder_library.h"
@@ -13,11 +13,12 @@ namespace tavrel {
 namespace {
 
 // What one export holds, released in the order the encoder library expects its callers to
-// keep: output buffer, 16-bit copy, file, library.
+// keep: output buffer, 16-bit copy, file, library. A failed export's file keeps what was
+// written to it, with no tag.
 struct ExportResources {
     std::unique_ptr<std::int16_t[]> copy;
     EncoderLibrary encoder;
-    std::FILE* file = nullptr;
+    std::optional<ExportFile> file;
     std::unique_ptr<std::uint8_t[]> output;
     std::uint32_t outputSize = 0;
 
@@ -27,21 +28,14 @@ struct ExportResources {
     ~ExportResources() {
         output.reset();
         copy.reset();
-        CloseFile();
+        file.reset();
         encoder.Unload();
     }
 
-    void CloseFile() {
-        if (file != nullptr) {
-            std::fclose(file);
-            file = nullptr;
-        }
-    }
-
-    // True when all `written` bytes of the output buffer reached the file. A count beyond the
-    // buffer is the encoder's fault and is refused like a failed call: it would read past it.
+    // True when all `written` bytes of the output buffer were taken by the file. A count beyond
+    // the buffer is the encoder's fault and is refused like a failed call: it would read past it.
     bool WriteOutput(std::uint32_t written) {
-        return written <= outputSize && std::fwrite(output.get(), 1, written, file) == written;
+        return written <= outputSize && file->Write(output.get(), written);
     }
 };
 
@@ -84,8 +78,8 @@ void SaveClipAsMp3(std::string_view defaultName, const ClipLookup& findClip) {
     }
     const EncoderEntryPoints& be = held.encoder.EntryPoints();
     const char* path = fileName.data();
-    held.file = OpenExportFile(path);
-    if (held.file == nullptr) {
+    held.file.emplace(path);
+    if (!held.file->IsOpen()) {
         return;
     }
 
@@ -94,7 +88,7 @@ void SaveClipAsMp3(std::string_view defaultName, const ClipLookup& findClip) {
     std::uint32_t outputSize = 0;
     HBE_STREAM stream = 0;
     if (be.beInitStream(&settings, &chunkSize, &outputSize, &stream) != BE_ERR_SUCCESSFUL) {
-        held.CloseFile();  // the file first, then the copy and the library
+        held.file.reset();  // the file first, then the copy and the library
         return;
     }
     // Without a positive chunk size the loop could make no progress: a failed stream.
@@ -127,7 +121,11 @@ void SaveClipAsMp3(std::string_view defaultName, const ClipLookup& findClip) {
     be.beCloseStream(stream);
     held.output.reset();
     held.copy.reset();
-    held.CloseFile();
+    // The last bytes may fail only at the flush or the close (a full disk): then the file is
+    // taken back, and no tag would describe a stream it does not hold.
+    if (!held.file->Finish()) {
+        return;
+    }
     // The tag writers work on the closed file.
     if (be.beWriteInfoTag != nullptr) {
         be.beWriteInfoTag(stream, path);

@@ -1,6 +1,7 @@
 // Fuzz target: the rules the terminal and zenity dialogs apply to a typed answer. An accepted
 // answer gives an absolute path with an extension that fits the buffer, NUL-terminated; a
-// refused one leaves the buffer as it was and has a reason to show. Run in a folder of its own
+// refused one leaves the buffer as it was and has a reason to show; an answer that holds a NUL
+// byte is refused for it. Run in a folder of its own
 // holding a file, a folder and a pipe.
 #include <sys/stat.h>
 #include <unistd.h>
@@ -54,6 +55,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     tavrel::FileNameBuffer fileName;
     fileName.fill('#');
     const tavrel::SavePathVerdict verdict = tavrel::ApplySavePathRules(answer, fileName);
+    // A NUL byte is refused, never cut at: the name would end short of what was typed.
+    FUZZ_CHECK((answer.find('\0') != std::string_view::npos) ==
+               (verdict == tavrel::SavePathVerdict::kHoldsNul));
     if (verdict != tavrel::SavePathVerdict::kAccepted) {
         FUZZ_CHECK(!tavrel::SavePathVerdictText(verdict).empty());
         for (const char c : fileName) {

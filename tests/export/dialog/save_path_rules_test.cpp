@@ -51,8 +51,10 @@ TEST_F(SavePathRules, AcceptsOrRefusesAsTheWindowsDialogWould) {
         {"other extension kept", dir + "/take.wav", SavePathVerdict::kAccepted, dir + "/take.wav"},
         {"dot file has no extension", dir + "/.take", SavePathVerdict::kAccepted,
          dir + "/.take.mp3"},
-        {"text ends at NUL", dir + std::string("/take\0.wav", 10), SavePathVerdict::kAccepted,
-         dir + "/take.mp3"},
+        // Cut at the NUL, the answer would name another file than the one typed.
+        {"a NUL byte", dir + std::string("/nul\0tail.mp3", 13), SavePathVerdict::kHoldsNul, ""},
+        {"a NUL byte at the end", dir + std::string("/take.mp3\0", 10), SavePathVerdict::kHoldsNul,
+         ""},
         {"511 bytes", nameOf(507) + ".mp3", SavePathVerdict::kAccepted, nameOf(507) + ".mp3"},
         {"511 bytes with the extension added", nameOf(507), SavePathVerdict::kAccepted,
          nameOf(507) + ".mp3"},

@@ -21,6 +21,7 @@
 #include "file_bytes.h"
 #include "save_dialog.h"
 #include "temp_folder.h"
+#include "x_server.h"
 
 namespace tavrel {
 namespace {
@@ -183,15 +184,19 @@ struct Conversation {
     bool displayWithoutZenity = false;
 };
 
-// The child asks through the seam, as the export will, in a session without a display.
+// The child asks through the seam, as the export will, in a session without a display (or with
+// `unservedDisplay`, which zenity cannot open).
 DialogChild::Body AskIn(const std::string& folder, const std::string& defaultName,
-                        bool displayWithoutZenity) {
+                        bool displayWithoutZenity, const std::string& unservedDisplay = "") {
     return [=](FileNameBuffer& buffer) {
         setenv("LC_ALL", "C.UTF-8", 1);
         unsetenv("WAYLAND_DISPLAY");
         if (displayWithoutZenity) {
             setenv("DISPLAY", ":0", 1);
             setenv("PATH", "/nonexistent", 1);
+        } else if (!unservedDisplay.empty()) {
+            setenv("DISPLAY", unservedDisplay.c_str(), 1);
+            setenv("NO_AT_BRIDGE", "1", 1);
         } else {
             unsetenv("DISPLAY");
         }
@@ -270,6 +275,14 @@ TEST(TerminalPrompt, FollowsTheConversation) {
          {{"File name [?[2Jtake.mp3]: ", "\n"}},
          true,
          "\x1b[2Jtake.mp3"},
+        {"a NUL byte in the answer is refused and asked again",
+         "take.mp3",
+         {},
+         {{"]: ", std::string("nul\0tail.mp3\n", 13)},
+          {"A file name cannot hold a NUL byte; give another name.", ""},
+          {"File name [take.mp3]: ", "\n"}},
+         true,
+         "take.mp3"},
         {"a display without zenity falls back to the terminal",
          "take.mp3",
          {},
@@ -324,6 +337,28 @@ TEST(TerminalPrompt, RefusesAPipeAndAsksAgain) {
     EXPECT_TRUE(result.chosen);
     EXPECT_EQ(result.path, folder / "take.mp3");
     EXPECT_EQ(child.Transcript().find("Overwrite?"), std::string::npos);
+}
+
+// A dropped X forward: zenity starts, cannot open the display and exits with 1, as on Cancel. No
+// dialog was shown, so the terminal asks, and says why it came instead.
+TEST(TerminalPrompt, ADisplayThatCannotBeOpenedFallsBackToTheTerminal) {
+    if (testing::FindProgram("zenity").empty()) {
+        GTEST_SKIP() << "zenity is not installed";
+    }
+    const TempFolder folder;
+    const std::string display = testing::UnservedDisplay();
+    DialogChild child(true, AskIn(folder.Path(), "take.mp3", false, display));
+    ASSERT_TRUE(child.Started());
+    for (const Step& step : {Step{"The graphical dialog could not open (", ""},
+                             Step{"cannot open display: " + display + "); asking here.", ""},
+                             Step{"File name [take.mp3]: ", "\n"}}) {
+        ASSERT_TRUE(child.Expect(step.expect)) << child.Transcript();
+        child.Send(step.send);
+    }
+    const DialogResult result = child.Finish();
+    ASSERT_TRUE(result.answered) << child.Transcript();
+    EXPECT_TRUE(result.chosen);
+    EXPECT_EQ(result.path, folder / "take.mp3");
 }
 
 TEST(TerminalPrompt, WithoutAControllingTerminalCountsAsCancelled) {

@@ -36,6 +36,18 @@ std::string FindProgram(const std::string& name) {
     return {};
 }
 
+std::string UnservedDisplay() {
+    // Far above the numbers servers pick first.
+    for (int number = 413;; ++number) {
+        const std::string n = std::to_string(number);
+        std::error_code error;
+        if (!std::filesystem::exists("/tmp/.X" + n + "-lock", error) &&
+            !std::filesystem::exists("/tmp/.X11-unix/X" + n, error)) {
+            return ":" + n;
+        }
+    }
+}
+
 XServer::XServer() {
     const std::string program = FindProgram("Xvfb");
     std::array<int, 2> fds{};

@@ -22,6 +22,10 @@ class XServer final {
     std::string display_;
 };
 
+// A display name that no server serves (":N" without a lock file or a socket), as when an X
+// forward has gone: a program that opens it fails at once.
+std::string UnservedDisplay();
+
 // The full path of a program found in PATH, or an empty text.
 std::string FindProgram(const std::string& name);
 

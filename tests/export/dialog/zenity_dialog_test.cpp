@@ -18,6 +18,7 @@
 #include "scoped_env.h"
 #include "temp_folder.h"
 #include "x_server.h"
+#include "zenity_dialog.h"
 
 namespace tavrel {
 namespace {
@@ -52,12 +53,23 @@ std::string XDo(std::vector<std::string> arguments) {
     return RunChild(arguments).output;
 }
 
-// The dialog runs on a thread of its own, as it blocks its caller like the Windows one.
+// The dialog runs on a thread of its own, as it blocks its caller like the Windows one: through
+// the seam, as the export asks, or zenity's dialog alone, whose outcome tells a Cancel from a
+// dialog that did not come up (the seam would then ask on the terminal).
 class RunningDialog final {
   public:
-    RunningDialog(XServer& server, const std::string& defaultName) : server_(server) {
+    enum class Through { kSeam, kZenityAlone };
+    RunningDialog(XServer& server, const std::string& defaultName, Through through = Through::kSeam)
+        : server_(server) {
         SetDefaultName(buffer_, defaultName);
-        result_ = std::async(std::launch::async, [this] { return AskSavePath(buffer_); });
+        result_ = std::async(std::launch::async, [this, through] {
+            if (through == Through::kZenityAlone) {
+                return AskSavePathGraphically(buffer_, UserDialogTexts());
+            }
+            const bool chosen = AskSavePath(buffer_);
+            return GraphicalAnswer{
+                chosen ? GraphicalOutcome::kChosen : GraphicalOutcome::kCancelled, {}};
+        });
     }
     // A dialog that was never answered goes away with its display.
     ~RunningDialog() {
@@ -117,13 +129,14 @@ class RunningDialog final {
     }
 
     bool Ended() { return result_.wait_for(kPatience) == std::future_status::ready; }
-    bool Chosen() { return result_.get(); }
+    bool Chosen() { return result_.get().outcome == GraphicalOutcome::kChosen; }
+    GraphicalAnswer Answer() { return result_.get(); }
     std::string Path() const { return buffer_.data(); }
 
   private:
     XServer& server_;
     FileNameBuffer buffer_{};
-    std::future<bool> result_;
+    std::future<GraphicalAnswer> result_;
 };
 
 class ZenityDialog : public ::testing::Test {
@@ -185,6 +198,21 @@ TEST_F(ZenityDialog, EscapeCancels) {
     EXPECT_TRUE(folder_.IsEmpty());
 }
 
+// zenity exits with 1 on Cancel as when it cannot open its display, and a shown dialog may
+// print warnings too (here GTK's about a module it cannot load): neither makes a Cancel a
+// dialog that did not come up.
+TEST_F(ZenityDialog, CancelWithWarningsIsACancel) {
+    const ScopedEnv modules("GTK_MODULES", "tavrel-no-such-module");
+    RunningDialog dialog(*server_, folder_ / "take.mp3", RunningDialog::Through::kZenityAlone);
+    const std::string window = dialog.Window();
+    ASSERT_FALSE(window.empty());
+    RunningDialog::Press(window, {"Escape"});
+    ASSERT_TRUE(dialog.Ended());
+    const GraphicalAnswer answer = dialog.Answer();
+    EXPECT_EQ(answer.outcome, GraphicalOutcome::kCancelled) << answer.whyUnavailable;
+    EXPECT_TRUE(folder_.IsEmpty());
+}
+
 TEST_F(ZenityDialog, AsksBeforeReplacingAnExistingFile) {
     const std::string existing = folder_.AddFile("take.mp3");
     RunningDialog dialog(*server_, existing);
@@ -218,6 +246,26 @@ TEST_F(ZenityDialog, AsksAgainWhenTheAddedExtensionNamesAnExistingFile) {
     ASSERT_TRUE(dialog.Ended());
     EXPECT_FALSE(dialog.Chosen());
     EXPECT_EQ(tavrel::testing::ReadFileText(existing), "old");
+}
+
+// A display with nothing behind it (a dropped X forward): zenity starts and exits with 1 as on
+// Cancel, but no dialog came up, and its words say why.
+TEST(ZenityWithoutItsDisplay, IsUnavailableAndSaysWhy) {
+    if (FindProgram("zenity").empty()) {
+        GTEST_SKIP() << "zenity is not installed";
+    }
+    const TempFolder home;
+    const std::string display = testing::UnservedDisplay();
+    const ScopedEnv displayEnv("DISPLAY", display.c_str());
+    const ScopedEnv wayland("WAYLAND_DISPLAY", nullptr);
+    const ScopedEnv bridge("NO_AT_BRIDGE", "1");
+    const ScopedEnv homeEnv("HOME", home.Path().c_str());
+    FileNameBuffer buffer{};
+    SetDefaultName(buffer, home / "take.mp3");
+    const GraphicalAnswer answer = AskSavePathGraphically(buffer, UserDialogTexts());
+    EXPECT_EQ(answer.outcome, GraphicalOutcome::kUnavailable);
+    EXPECT_NE(answer.whyUnavailable.find("cannot open display: " + display), std::string::npos)
+        << answer.whyUnavailable;
 }
 
 }  // namespace

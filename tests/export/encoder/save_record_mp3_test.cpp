@@ -1,8 +1,10 @@
 // SaveRecord through the real encoder library: the file decodes to the recorded tone.
 #include <cmath>
+#include <filesystem>
 
 #include "mp3_inspection.h"
 #include "save_record_fixture.h"
+#include "special_files.h"
 
 namespace tavrel::testing {
 namespace {
@@ -45,6 +47,27 @@ TEST_F(SaveRecordMp3, EmptyClipGivesAValidFile) {
     EXPECT_GT(std::filesystem::file_size(target), 0u);
     const std::string verdict = FileVerdict(target);
     EXPECT_NE(verdict.find("MPEG ADTS, layer III"), std::string::npos) << verdict;
+}
+
+// A disk that fills up during the export (16 KiB, one page of it free): the stream's buffer takes
+// the last bytes, and only their flush at the close fails. No tag may then describe frames the
+// file does not hold; the cut file is removed, and its space is free again.
+TEST_F(SaveRecordMp3, AFullDiskLeavesNoCutFile) {
+    const std::string disk = dir.File("disk");
+    std::filesystem::create_directory(disk);
+    const ScopedSmallFileSystem small(disk, 16 * 1024);
+    if (!small.Active()) {
+        GTEST_SKIP() << "no small file system to fill: " << small.WhyNot();
+    }
+    WriteFileBytes(disk + "/other", Bytes(12 * 1024, 'o'));
+    const auto free = std::filesystem::space(disk).available;
+    ASSERT_EQ(free, 4096u);
+    // A third of a second: about ten frames, more than the page left.
+    RecordClip(u"tone", Tone(1000, kRate, kRate / 3, 8000));
+    answer = disk + "/take.mp3";
+    Save();
+    EXPECT_FALSE(std::filesystem::exists(*answer));
+    EXPECT_EQ(std::filesystem::space(disk).available, free);
 }
 
 }  // namespace

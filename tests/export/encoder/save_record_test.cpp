@@ -59,13 +59,15 @@ TEST_F(SaveRecordSpy, EncodesInReportedChunksThenClosesThenTags) {
     EXPECT_EQ(FromHex(calls[1].Field("config")), Bytes(raw, raw + sizeof expected));
 }
 
+// A failed export keeps what it wrote, with no tag, in a new file as in a replaced one. A failing
+// tag writer fails no export: the stream is whole.
 TEST_F(SaveRecordSpy, FailuresLeaveWhatTheyShould) {
     struct Row {
         const char* name;
         const char* fail;  // TAVREL_SPY_FAIL
         const char* chunk;
         Names calls;
-        std::optional<std::string> file;  // none: no file
+        std::string file;                 // what the file holds afterwards
         const char* overstate = nullptr;  // TAVREL_SPY_OVERSTATE
         const char* buffer = nullptr;     // TAVREL_SPY_BUFFER
     };
@@ -114,25 +116,29 @@ TEST_F(SaveRecordSpy, FailuresLeaveWhatTheyShould) {
          "6"},
     };
     for (const Row& row : rows) {
-        SCOPED_TRACE(row.name);
-        std::filesystem::remove(spyLog);
-        std::filesystem::remove(target);
-        env.Set("TAVREL_SPY_FAIL", row.fail ? std::optional<std::string>(row.fail) : std::nullopt);
-        env.Set("TAVREL_SPY_CHUNK", row.chunk);
-        const auto optional = [](const char* text) {
-            return text ? std::optional<std::string>(text) : std::nullopt;
-        };
-        env.Set("TAVREL_SPY_OVERSTATE", optional(row.overstate));
-        env.Set("TAVREL_SPY_BUFFER", optional(row.buffer));
-        Save();
-        const auto calls = ReadSpyLog(spyLog);
-        EXPECT_EQ(CallNames(calls), row.calls);
-        if (!calls.empty()) {
-            EXPECT_EQ(calls.back().Number("open"), 0u) << "no stream left open";
-        }
-        ASSERT_EQ(std::filesystem::exists(target), row.file.has_value());
-        if (row.file) {
-            EXPECT_EQ(Text(ReadFileBytes(target)), *row.file);
+        for (const bool replacing : {false, true}) {
+            SCOPED_TRACE(std::string(row.name) + (replacing ? ", replacing a file" : ""));
+            std::filesystem::remove(spyLog);
+            std::filesystem::remove(target);
+            if (replacing) {
+                WriteFileBytes(target, Bytes(5000, 'x'));
+            }
+            env.Set("TAVREL_SPY_FAIL",
+                    row.fail ? std::optional<std::string>(row.fail) : std::nullopt);
+            env.Set("TAVREL_SPY_CHUNK", row.chunk);
+            const auto optional = [](const char* text) {
+                return text ? std::optional<std::string>(text) : std::nullopt;
+            };
+            env.Set("TAVREL_SPY_OVERSTATE", optional(row.overstate));
+            env.Set("TAVREL_SPY_BUFFER", optional(row.buffer));
+            Save();
+            const auto calls = ReadSpyLog(spyLog);
+            EXPECT_EQ(CallNames(calls), row.calls);
+            if (!calls.empty()) {
+                EXPECT_EQ(calls.back().Number("open"), 0u) << "no stream left open";
+            }
+            ASSERT_TRUE(std::filesystem::exists(target));
+            EXPECT_EQ(Text(ReadFileBytes(target)), row.file);
         }
     }
 }
@@ -158,6 +164,8 @@ TEST_F(SaveRecordSpy, ExistingFileIsReplaced) {
     EXPECT_EQ(Text(ReadFileBytes(target)), SampleBytes(clip) + "FLUSH" + "INFOTAG");
 }
 
+// A file size limit stands in for a full disk: a write past it comes back short (EFBIG), as one
+// on a full disk does (ENOSPC).
 TEST_F(SaveRecordSpy, ShortWriteEndsTheExport) {
     constexpr std::uint64_t kLimit = 10000;
     RecordClip(u"A", std::vector<std::int16_t>(20000, 9));
@@ -175,6 +183,38 @@ TEST_F(SaveRecordSpy, ShortWriteEndsTheExport) {
     EXPECT_EQ(std::count(calls.begin(), calls.end(), "beDeinitStream"), 0);
     EXPECT_EQ(std::count(calls.begin(), calls.end(), "beWriteInfoTag"), 0);
     EXPECT_LE(ReadFileBytes(target).size(), kLimit) << "what was written stays";
+}
+
+// Every write of the loop and of the flush fits the stream's buffer, and only the close finds
+// that the bytes do not fit the file: no tag then, and the file the export made is removed; a
+// replaced one keeps what reached it.
+TEST_F(SaveRecordSpy, BytesThatFailAtTheCloseFailTheExport) {
+    // 3005 bytes in all, fewer than the stream's buffer holds, more than the limit lets through.
+    // The spy's own log stays below it.
+    constexpr std::uint64_t kLimit = 2048;
+    RecordClip(u"A", std::vector<std::int16_t>(1500, 9));
+    env.Set("TAVREL_SPY_CHUNK", "1500");
+    for (const bool replacing : {false, true}) {
+        SCOPED_TRACE(replacing ? "replacing a file" : "a new file");
+        std::filesystem::remove(spyLog);
+        std::filesystem::remove(target);
+        if (replacing) {
+            WriteFileBytes(target, Bytes(100, 'x'));
+        }
+        {
+            const ScopedFileSizeLimit limit(kLimit);
+            if (!limit.Active()) {
+                GTEST_SKIP() << "no file size limit on this platform";
+            }
+            Save();
+        }
+        EXPECT_EQ(SpyCalls(), (Names{"load", "beInitStream", "beEncodeChunk", "beDeinitStream",
+                                     "beCloseStream", "unload"}));
+        ASSERT_EQ(std::filesystem::exists(target), replacing);
+        if (replacing) {
+            EXPECT_LE(std::filesystem::file_size(target), kLimit);
+        }
+    }
 }
 
 TEST_F(SaveRecordSpy, WritesOnlyToARegularFile) {
