@@ -18,11 +18,12 @@ class Terminal:
             finally:
                 os._exit(127)
 
-    def read_until(self, text, timeout):
-        """Reads until `text` has appeared (True) or the time or the output ends (False)."""
+    def read_until(self, text, timeout, start=0):
+        """Reads until `text` has appeared at or after offset `start` of the output (True), or
+        the time or the output ends (False)."""
         wanted = text.encode()
         deadline = time.monotonic() + timeout
-        while wanted not in self.output:
+        while self.output.find(wanted, start) < 0:
             left = deadline - time.monotonic()
             if left <= 0 or not self._read(left):
                 return False
