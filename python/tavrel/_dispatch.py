@@ -47,6 +47,9 @@ def _exception_info(info):
             _native.signed_hresult(info.scode))
 
 
+_OWN_FIELDS = frozenset(("_pointer", "_name", "_lock", "_calls", "_released", "_ids"))
+
+
 class DispatchProxy:
     """An automation object. Attributes are its methods (and properties: reading one gives a
     callable, calling it reads the property; assigning sets it). `with` releases the object at
@@ -106,13 +109,25 @@ class DispatchProxy:
         self._release()
         return False
 
+    # A copy is the same reference; the proxy's fields must never be duplicated, or the object
+    # would be released twice.
+    def __copy__(self):
+        return self
+
+    def __deepcopy__(self, memo):
+        return self
+
+    def __reduce_ex__(self, protocol):
+        raise TypeError("a tavrel object cannot be pickled")
+
     def __repr__(self):
         state = " (released)" if self._released else ""
         return "<tavrel.Dispatch %s at 0x%x%s>" % (self._name, id(self), state)
 
     def __getattr__(self, name):
-        # Python's own protocol names (copy, pickle, ...) are never the object's.
-        if name.startswith("__") and name.endswith("__"):
+        # Python's own protocol names, and the proxy's own fields (absent only while it is being
+        # made), are never the object's.
+        if (name.startswith("__") and name.endswith("__")) or name in _OWN_FIELDS:
             raise AttributeError(name)
         return _Method(self, name, self._dispid(name))
 
@@ -145,7 +160,7 @@ class DispatchProxy:
         """The parameter indexes of keyword arguments: the object's own GetIDsOfNames, else its
         type information's (which knows every member's parameter names)."""
         hr, ids = _native.get_ids_of_names(pointer, [name] + keys)
-        if hr < 0 and hr == DISP_E_UNKNOWNNAME:
+        if hr == DISP_E_UNKNOWNNAME:
             info = _native.get_type_info(pointer)
             if info:
                 try:

@@ -11,6 +11,7 @@ REGDB_E_CLASSNOTREG = -2147221164
 E_POINTER = -2147467261
 DISP_E_TYPEMISMATCH = -2147352571
 DISP_E_BADPARAMCOUNT = -2147352562
+DISP_E_MEMBERNOTFOUND = -2147352573
 
 
 @pytest.mark.parametrize("name, hresult, strerror, detail", [
@@ -47,13 +48,25 @@ def test_a_name_the_object_lacks_is_an_attribute_error(recorder, name):
     assert not hasattr(recorder, name)
 
 
-def test_protocol_names_are_not_asked_of_the_object(recorder):
+def test_assigning_a_member(recorder):
+    with pytest.raises(AttributeError):
+        recorder.NoSuchProperty = 1
+    with pytest.raises(tavrel.com_error) as raised:
+        recorder.StartRecord = "a method, not a property"
+    assert raised.value.hresult == DISP_E_MEMBERNOTFOUND
+    with pytest.raises(AttributeError):
+        recorder._private = 1
+
+
+def test_copies_share_the_reference_and_protocol_names_are_not_the_objects(recorder):
     import copy
     import pickle
-    assert not hasattr(recorder, "__iter__")
-    with pytest.raises(TypeError):
+    assert copy.copy(recorder) is recorder
+    assert copy.deepcopy([recorder])[0] is recorder
+    with pytest.raises(TypeError, match="pickled"):
         pickle.dumps(recorder)
-    assert copy.copy is not None
+    assert not hasattr(recorder, "__iter__")
+    assert not hasattr(recorder, "__len__")
 
 
 @pytest.mark.parametrize("call, hresult, argerror", [
