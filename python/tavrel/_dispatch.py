@@ -167,9 +167,10 @@ class DispatchProxy:
                     hr, ids = _native.type_info_ids_of_names(info, [name] + keys)
                 finally:
                     _native.release(info)
-            if hr == DISP_E_UNKNOWNNAME and ids[0] != -1:
-                unknown = [k for k, i in zip(keys, ids[1:]) if i == -1]
-                raise TypeError("%s() got an unexpected keyword argument %r" % (name, unknown[0]))
+                if hr == DISP_E_UNKNOWNNAME and ids[0] != -1:
+                    unknown = [k for k, i in zip(keys, ids[1:]) if i == -1]
+                    raise TypeError("%s() got an unexpected keyword argument %r"
+                                    % (name, unknown[0]))
         if hr < 0:
             raise _error(hr, "looking up the keyword arguments of %s.%s" % (self._name, name))
         for key, index in zip(keys, ids[1:]):
