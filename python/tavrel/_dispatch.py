@@ -124,6 +124,24 @@ class DispatchProxy:
         state = " (released)" if self._released else ""
         return "<tavrel.Dispatch %s at 0x%x%s>" % (self._name, id(self), state)
 
+    def __dir__(self):
+        """The object's members, as its type information lists them, and the proxy's own."""
+        names = set(object.__dir__(self))
+        try:
+            pointer = self._enter_call()
+        except com_error:
+            return sorted(names)
+        try:
+            info = _native.get_type_info(pointer)
+            if info:
+                try:
+                    names.update(_native.member_names(info))
+                finally:
+                    _native.release(info)
+        finally:
+            self._leave_call()
+        return sorted(names)
+
     def __getattr__(self, name):
         # Python's own protocol names, and the proxy's own fields (absent only while it is being
         # made), are never the object's.

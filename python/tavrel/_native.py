@@ -177,6 +177,53 @@ _TypeInfoGetIDsOfNames = ctypes.CFUNCTYPE(HRESULT, ctypes.c_void_p,
                                           ctypes.POINTER(DISPID))
 
 
+class TYPEATTR(ctypes.Structure):
+    """The head of TYPEATTR, as far as the number of functions."""
+    _fields_ = [("guid", GUID), ("lcid", LCID), ("dwReserved", ctypes.c_uint32),
+                ("memidConstructor", DISPID), ("memidDestructor", DISPID),
+                ("lpstrSchema", ctypes.c_void_p), ("cbSizeInstance", ctypes.c_uint32),
+                ("typekind", ctypes.c_int32), ("cFuncs", ctypes.c_uint16)]
+
+
+class FUNCDESC(ctypes.Structure):
+    """The head of FUNCDESC: the member's DISPID."""
+    _fields_ = [("memid", DISPID)]
+
+
+_GetTypeAttr = ctypes.CFUNCTYPE(HRESULT, ctypes.c_void_p, ctypes.POINTER(ctypes.c_void_p))
+_GetFuncDesc = ctypes.CFUNCTYPE(HRESULT, ctypes.c_void_p, ctypes.c_uint32,
+                                ctypes.POINTER(ctypes.c_void_p))
+_GetDocumentation = ctypes.CFUNCTYPE(HRESULT, ctypes.c_void_p, DISPID,
+                                     ctypes.POINTER(ctypes.c_void_p), ctypes.c_void_p,
+                                     ctypes.c_void_p, ctypes.c_void_p)
+_ReleaseRecord = ctypes.CFUNCTYPE(None, ctypes.c_void_p, ctypes.c_void_p)
+
+
+def member_names(type_info):
+    """The names of the functions that the type information describes."""
+    names = []
+    attributes = ctypes.c_void_p()
+    if _entry(type_info, 3, _GetTypeAttr)(type_info, ctypes.byref(attributes)) < 0:
+        return names
+    try:
+        count = TYPEATTR.from_address(attributes.value).cFuncs
+        for index in range(count):
+            description = ctypes.c_void_p()
+            if _entry(type_info, 5, _GetFuncDesc)(type_info, index,
+                                                  ctypes.byref(description)) < 0:
+                continue
+            memid = FUNCDESC.from_address(description.value).memid
+            _entry(type_info, 20, _ReleaseRecord)(type_info, description.value)
+            name = ctypes.c_void_p()
+            if _entry(type_info, 12, _GetDocumentation)(type_info, memid, ctypes.byref(name),
+                                                       None, None, None) >= 0 and name.value:
+                names.append(read_bstr(name.value))
+                client.SysFreeString(name.value)
+    finally:
+        _entry(type_info, 19, _ReleaseRecord)(type_info, attributes.value)
+    return names
+
+
 def _entry(pointer, index, prototype):
     vtable = ctypes.cast(pointer, ctypes.POINTER(ctypes.POINTER(ctypes.c_void_p)))[0]
     return prototype(vtable[index])

@@ -48,6 +48,17 @@ def test_a_name_the_object_lacks_is_an_attribute_error(recorder, name):
     assert not hasattr(recorder, name)
 
 
+def test_dir_lists_the_members(recorder):
+    members = {"StartRecord", "StopRecord", "SaveRecord", "PlayRecord", "PausePlay", "StopPlay",
+               "ResumePlay"}
+    assert members <= set(dir(recorder))
+    for name in members:
+        assert callable(getattr(recorder, name))
+    with tavrel.Dispatch("Tavrel.Record") as other:
+        pass
+    assert not members & set(dir(other))  # released: only the proxy's own
+
+
 def test_assigning_a_member(recorder):
     with pytest.raises(AttributeError):
         recorder.NoSuchProperty = 1
