@@ -1,6 +1,7 @@
 // How the client library loads, uses and unloads modules: the unload delay, creation racing
 // TavrelFreeUnusedLibraries on other threads, and modules that answer S_OK with nothing.
 #include <dlfcn.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <atomic>
@@ -13,6 +14,8 @@
 #include <vector>
 
 #include "client_fixture.h"
+#include "pipe_guard.h"
+#include "temp_dir.h"
 
 namespace tavrel::testing {
 namespace {
@@ -204,6 +207,23 @@ TEST_F(ModuleLoading, ModuleRegisteredWithoutAFullPathIsNeverLoaded) {
         EXPECT_NE(std::string(why).find("not a full path"), std::string::npos) << why;
     }
     std::filesystem::current_path(previous);
+}
+
+TEST_F(ModuleLoading, ANamedPipeAsTheModuleIsRefusedWithoutWaiting) {
+    const TempDir dir;
+    const std::string pipe = dir.File("libtavrel.so");
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    const std::string clsid = "{6A3D2C11-0B7E-4F42-9C51-5E8A1F000020}";
+    RegisterClassOf(clsid, pipe);
+    HRESULT hr = S_OK;
+    void* object = reinterpret_cast<void*>(1);
+    char why[512] = "";
+    EXPECT_TRUE(ReturnsWithoutAWriter(pipe, [&] {
+        hr = TavrelCreateObject(clsid.c_str(), IID_IUnknown, &object, why, sizeof why);
+    })) << "the creation waited on the pipe";
+    EXPECT_EQ(hr, HRESULT_MOD_NOT_FOUND);
+    EXPECT_EQ(object, nullptr);
+    EXPECT_NE(std::string(why).find(pipe + ": not a regular file"), std::string::npos) << why;
 }
 
 }  // namespace
