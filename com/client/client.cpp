@@ -137,10 +137,17 @@ HRESULT CreateObject(const char* name, REFIID riid, void** ppv, std::string& err
         return E_INVALIDARG;
     }
     tavrel::com::RegistryTree registry;
-    HRESULT hr = tavrel::com::ReadRegistryFile(registry, error);
+    std::string passedOver;
+    HRESULT hr = tavrel::com::ReadRegistryFile(registry, error, &passedOver);
     if (FAILED(hr)) {
         return hr;
     }
+    // A class that is not found may be in a system-wide file that was passed over.
+    const auto notFound = [&passedOver](std::string text) {
+        return passedOver.empty()
+                   ? text
+                   : text + " (system-wide registry files passed over: " + passedOver + ")";
+    };
     const std::string root = "HKEY_CLASSES_ROOT\\";
     std::string clsidText;
     if (name[0] == '{') {
@@ -156,14 +163,14 @@ HRESULT CreateObject(const char* name, REFIID riid, void** ppv, std::string& err
                                : std::nullopt;
         const auto clsid = value ? tavrel::com::GuidFromString(*value) : std::nullopt;
         if (!clsid) {
-            error = std::string("no class is registered under the ProgID ") + name;
+            error = notFound(std::string("no class is registered under the ProgID ") + name);
             return CO_E_CLASSSTRING;
         }
         clsidText = tavrel::com::GuidToString(*clsid);
     }
     const auto path = registry.GetValue(root + "CLSID\\" + clsidText + "\\InprocServer32", "");
     if (!path || path->empty()) {
-        error = "the class " + clsidText + " is not registered";
+        error = notFound("the class " + clsidText + " is not registered");
         return REGDB_E_CLASSNOTREG;
     }
     // A relative name would be looked for through the loader's own search, the current folder

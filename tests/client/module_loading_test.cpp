@@ -14,7 +14,9 @@
 #include <vector>
 
 #include "client_fixture.h"
+#include "file_bytes.h"
 #include "pipe_guard.h"
+#include "scoped_env.h"
 #include "temp_dir.h"
 
 namespace tavrel::testing {
@@ -224,6 +226,35 @@ TEST_F(ModuleLoading, ANamedPipeAsTheModuleIsRefusedWithoutWaiting) {
     EXPECT_EQ(hr, HRESULT_MOD_NOT_FOUND);
     EXPECT_EQ(object, nullptr);
     EXPECT_NE(std::string(why).find(pipe + ": not a regular file"), std::string::npos) << why;
+}
+
+// System-wide registry files that the user cannot read or that others can write block none of
+// the user's own creations; a look-up that finds nothing names them.
+TEST_F(ModuleLoading, SystemRegistriesThatCannotBeUsedBlockNoCreation) {
+    const TempDir dir;
+    const std::string notAFolder = dir.File("not-a-folder");
+    WriteFileText(notAFolder, "");
+    const std::string writable = dir.File("writable");
+    std::filesystem::create_directories(writable + "/tavrel");
+    WriteFileText(writable + "/tavrel/registry", "TAVREL-REGISTRY 1\n");
+    std::filesystem::permissions(writable + "/tavrel/registry",
+                                 static_cast<std::filesystem::perms>(0666));
+    const ScopedEnv dirs("XDG_CONFIG_DIRS", notAFolder + ":" + writable);
+
+    EXPECT_EQ(CreateAndRelease("Tavrel.Record"), "");
+    void* object = nullptr;
+    char why[1024] = "";
+    EXPECT_EQ(TavrelCreateObject("Tavrel.Nothing", IID_IUnknown, &object, why, sizeof why),
+              CO_E_CLASSSTRING);
+    const std::string message = why;
+    EXPECT_NE(message.find("no class is registered under the ProgID Tavrel.Nothing (system-wide "
+                           "registry files passed over: cannot read the registry file " +
+                           notAFolder + "/tavrel/registry: Not a directory; the registry file " +
+                           writable +
+                           "/tavrel/registry is not used: it is writable by others "
+                           "(mode 0666))"),
+              std::string::npos)
+        << message;
 }
 
 }  // namespace
