@@ -403,8 +403,34 @@ HRESULT ReadRegistryFile(RegistryTree& tree, std::string& error, std::string* pa
 // The user's file read under its lock for an update, changed in memory, written by Commit.
 class PendingUpdate {
   public:
-    // Creates the folder, takes the lock and reads the file (which must be one to trust).
+    // Creates the folder, takes the lock and reads the file (which must be one to trust). Tried
+    // once: a failure is kept and given again (a second lock would wait for the first).
     HRESULT Open(const std::string& path, std::string& error) {
+        if (m_tried) {
+            error = m_failure;
+            return m_result;
+        }
+        m_tried = true;
+        m_result = TryOpen(path, m_failure);
+        error = m_failure;
+        return m_result;
+    }
+    bool IsOpen() const { return m_tried && SUCCEEDED(m_result); }
+    RegistryTree& Tree() { return m_tree; }
+
+    HRESULT Commit(std::string& error) {
+        if (!IsOpen()) {
+            return S_OK;
+        }
+        const std::string after = m_tree.Serialize();
+        if (after == m_before) {
+            return S_OK;  // nothing to write
+        }
+        return WriteAtomically(m_target, after, error);
+    }
+
+  private:
+    HRESULT TryOpen(const std::string& path, std::string& error) {
         HRESULT hr = MakeFolder(FolderOf(path), error);
         if (FAILED(hr)) {
             return hr;
@@ -432,25 +458,12 @@ class PendingUpdate {
             return hr;
         }
         m_before = m_tree.Serialize();
-        m_open = true;
         return S_OK;
     }
-    bool IsOpen() const { return m_open; }
-    RegistryTree& Tree() { return m_tree; }
 
-    HRESULT Commit(std::string& error) {
-        if (!m_open) {
-            return S_OK;
-        }
-        const std::string after = m_tree.Serialize();
-        if (after == m_before) {
-            return S_OK;  // nothing to write
-        }
-        return WriteAtomically(m_target, after, error);
-    }
-
-  private:
-    bool m_open = false;
+    bool m_tried = false;
+    HRESULT m_result = S_OK;
+    std::string m_failure;
     std::string m_target;
     RegistryLock m_lock;
     RegistryTree m_tree;
