@@ -3,10 +3,15 @@
 // tried beside this module (found with dladdr), then in each trusted folder of the loader's
 // own search list for this module (dlinfo: LD_LIBRARY_PATH unless the program runs in secure
 // mode, this module's RUNPATH, the system's default folders), then in the folders of the
-// loader's configuration, which its cache covers, each by its full path.
+// loader's configuration, which its cache covers, each by its full path. Only a regular file
+// is handed to dlopen.
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <link.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <vector>
@@ -40,7 +45,34 @@ class PosixLibrary final : public LoadedLibrary {
     void* m_handle;
 };
 
+// dlopen opens and reads whatever it is given: on a named pipe it waits for a writer that may
+// never come, on a device it may read without end. The file is looked at first, opened without
+// waiting (a pipe opens at once then) and never read.
+bool IsRegularFile(const std::string& path, std::string& error) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0) {
+        error = path + ": " + std::strerror(errno);
+        return false;
+    }
+    struct stat state {};
+    const bool known = ::fstat(fd, &state) == 0;
+    const int code = errno;
+    ::close(fd);
+    if (!known) {
+        error = path + ": " + std::strerror(code);
+        return false;
+    }
+    if (!S_ISREG(state.st_mode)) {
+        error = path + ": not a regular file";
+        return false;
+    }
+    return true;
+}
+
 std::unique_ptr<LoadedLibrary> Open(const std::string& path, std::string& error) {
+    if (!IsRegularFile(path, error)) {
+        return nullptr;
+    }
     void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (handle == nullptr) {
         const char* reason = dlerror();
@@ -148,14 +180,24 @@ class PosixLibraryLoader final : public LibraryLoader {
         if (fileName.find('/') != std::string::npos) {
             return Open(fileName, error);
         }
+        // A folder without the file is no error of its own; a file there that cannot be loaded is
+        // passed over, and named if nothing else is found.
+        std::string passedOver;
         for (const std::string& folder : SearchFolders()) {
-            std::string ignored;  // a folder without the file is no error of its own
-            if (auto library =
-                    Open(folder == "/" ? "/" + fileName : folder + "/" + fileName, ignored)) {
+            const std::string path = folder == "/" ? "/" + fileName : folder + "/" + fileName;
+            std::string why;
+            if (auto library = Open(path, why)) {
                 return library;
+            }
+            struct stat state {};
+            if (passedOver.empty() && ::lstat(path.c_str(), &state) == 0) {
+                passedOver = why;
             }
         }
         error = fileName + ": not found beside this module nor in the trusted library folders";
+        if (!passedOver.empty()) {
+            error += " (passed over " + passedOver + ")";
+        }
         return nullptr;
     }
 };

@@ -1,5 +1,6 @@
-// Three of the server module's four entry points, the same on every platform. DllUnregisterServer
-// is in module_registration_*.cpp: what it reports differs.
+// Two of the server module's four entry points, the same on every platform. DllRegisterServer and
+// DllUnregisterServer are in module_registration_*.cpp: how they write and what they report
+// differ.
 #include "atl.h"
 
 using tavrel::atl::g_module;
@@ -10,8 +11,4 @@ STDAPI DllCanUnloadNow() {
 
 STDAPI DllGetClassObject(REFCLSID rclsid, REFIID riid, LPVOID* ppv) {
     return g_module.GetClassObject(rclsid, riid, ppv);
-}
-
-STDAPI DllRegisterServer() {
-    return g_module.RegisterServer(TRUE);
 }

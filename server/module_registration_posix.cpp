@@ -1,5 +1,5 @@
 // Registration on a system without a registry: the registry script's keys and the type
-// library's entries go to the user's registry file (com/posix/registry_file.h), each in
+// library's entries go to the user's registry file (com/posix/registry_file.h), together in
 // one atomic update. "%MODULE%" is the module's absolute path. Unregistering reports a registry
 // file that could not be updated, so that nobody believes a module gone that is still registered.
 #include <cstdio>
@@ -13,7 +13,7 @@
 #include "object_map.h"
 #include "registry_file.h"
 #include "registry_script.h"
-#include "text_conversion.h"
+#include "typelib_registration.h"
 
 namespace tavrel::atl {
 namespace {
@@ -92,26 +92,25 @@ HRESULT UpdateRegistryFromResource(HINSTANCE module, UINT nResID, BOOL bRegister
     return hr;
 }
 
+// The module's path as its bytes: a folder's name need not be UTF-8.
 HRESULT RegisterTypeLib(HINSTANCE module) {
     const std::string modulePath = ModulePath(module);
-    const std::u16string path = com::Utf16FromUtf8(modulePath);
     ITypeLib* library = nullptr;
-    HRESULT hr = LoadTypeLib(path.c_str(), &library);
+    HRESULT hr = com::LoadTypeLibFromPath(modulePath, &library);
     if (FAILED(hr)) {
         std::fprintf(stderr, "tavrel: no type library in %s\n", modulePath.c_str());
         return hr;
     }
-    const std::u16string helpDir = path.substr(0, path.rfind(u'/') + 1);
-    hr = ::RegisterTypeLib(library, path.c_str(), helpDir.c_str());
+    const std::string helpDir = modulePath.substr(0, modulePath.rfind('/') + 1);
+    hr = com::RegisterTypeLibAtPath(library, modulePath, helpDir);
     library->Release();
     return hr;
 }
 
 // What is not registered needs no removal; a registry file that cannot be updated is reported.
 HRESULT UnRegisterTypeLib(HINSTANCE module) {
-    const std::u16string path = com::Utf16FromUtf8(ModulePath(module));
     ITypeLib* library = nullptr;
-    if (FAILED(LoadTypeLib(path.c_str(), &library))) {
+    if (FAILED(com::LoadTypeLibFromPath(ModulePath(module), &library))) {
         return S_OK;
     }
     TLIBATTR* attributes = nullptr;
@@ -138,6 +137,24 @@ const ModuleRegistration& PlatformRegistration() {
 }
 
 }  // namespace tavrel::atl
+
+// CComModule::RegisterServer's steps (the class keys, then the type library) as one update of the
+// registry file: when one fails, nothing is written, so that no class is left registered without
+// the type library that late binding needs.
+STDAPI DllRegisterServer() {
+    tavrel::com::RegistryTransaction transaction;
+    const HRESULT hr = tavrel::atl::g_module.RegisterServer(TRUE);
+    if (FAILED(hr)) {
+        std::fprintf(stderr, "tavrel: nothing was registered\n");
+        return hr;
+    }
+    std::string error;
+    const HRESULT written = transaction.Commit(error);
+    if (FAILED(written)) {
+        std::fprintf(stderr, "tavrel: nothing was registered: %s\n", error.c_str());
+    }
+    return written;
+}
 
 // The same steps as CComModule::UnregisterServer, each one's failure kept: the first is the
 // result, and every step is still tried.

@@ -333,6 +333,10 @@ HRESULT UpdatePerUserRegistration(BOOL bRegister) {
 
 }  // namespace tavrel::atl
 
+STDAPI DllRegisterServer() {
+    return tavrel::atl::g_module.RegisterServer(TRUE);
+}
+
 // Reports nothing, as the platform's registration tools expect: S_OK even when the registrar is
 // missing or nothing was registered.
 STDAPI DllUnregisterServer() {

@@ -1,10 +1,12 @@
 #include "tavrel/client.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <list>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 
 #include "guid_text.h"
@@ -17,6 +19,11 @@ namespace {
 
 using GetClassObjectFunction = HRESULT (*)(REFCLSID, REFIID, LPVOID*);
 using CanUnloadNowFunction = HRESULT (*)();
+using Clock = std::chrono::steady_clock;
+
+// TavrelFreeUnusedLibraries' delay, as the platform's CoFreeUnusedLibraries has it.
+constexpr std::chrono::milliseconds kDefaultUnloadDelay = std::chrono::minutes(10);
+constexpr DWORD kDefaultDelayRequest = 0xFFFFFFFF;
 
 struct LoadedModule {
     std::string path;
@@ -24,6 +31,11 @@ struct LoadedModule {
     GetClassObjectFunction getClassObject;
     CanUnloadNowFunction canUnloadNow;  // null: never unloaded
     int users;                          // creations in progress; never unloaded while above 0
+    // When DllCanUnloadNow answered S_OK with no creation since and no S_FALSE between: the
+    // module is unloaded only once that is the unload delay ago. A module's count reaches zero
+    // inside the last Release, which then still runs the module's code (the rest of its
+    // destructors) for a moment: an unload on the first S_OK could pull that code away.
+    std::optional<Clock::time_point> idleSince;
 };
 
 // The modules and their lock. Never destroyed, so that a client may still create objects and
@@ -73,6 +85,7 @@ class ModuleUse {
         }
         if (m_module != nullptr) {
             ++m_module->users;
+            m_module->idleSince.reset();  // its objects' last Release is yet to come
         }
     }
     ~ModuleUse() {
@@ -106,7 +119,8 @@ class ModuleUse {
         }
         const auto canUnloadNow =
             reinterpret_cast<CanUnloadNowFunction>(library->Find("DllCanUnloadNow"));
-        Modules().push_back({path, std::move(library), getClassObject, canUnloadNow, 0});
+        Modules().push_back(
+            {path, std::move(library), getClassObject, canUnloadNow, 0, std::nullopt});
         return &Modules().back();
     }
 
@@ -123,10 +137,17 @@ HRESULT CreateObject(const char* name, REFIID riid, void** ppv, std::string& err
         return E_INVALIDARG;
     }
     tavrel::com::RegistryTree registry;
-    HRESULT hr = tavrel::com::ReadRegistryFile(registry, error);
+    std::string passedOver;
+    HRESULT hr = tavrel::com::ReadRegistryFile(registry, error, &passedOver);
     if (FAILED(hr)) {
         return hr;
     }
+    // A class that is not found may be in a system-wide file that was passed over.
+    const auto notFound = [&passedOver](std::string text) {
+        return passedOver.empty()
+                   ? text
+                   : text + " (system-wide registry files passed over: " + passedOver + ")";
+    };
     const std::string root = "HKEY_CLASSES_ROOT\\";
     std::string clsidText;
     if (name[0] == '{') {
@@ -142,14 +163,14 @@ HRESULT CreateObject(const char* name, REFIID riid, void** ppv, std::string& err
                                : std::nullopt;
         const auto clsid = value ? tavrel::com::GuidFromString(*value) : std::nullopt;
         if (!clsid) {
-            error = std::string("no class is registered under the ProgID ") + name;
+            error = notFound(std::string("no class is registered under the ProgID ") + name);
             return CO_E_CLASSSTRING;
         }
         clsidText = tavrel::com::GuidToString(*clsid);
     }
     const auto path = registry.GetValue(root + "CLSID\\" + clsidText + "\\InprocServer32", "");
     if (!path || path->empty()) {
-        error = "the class " + clsidText + " is not registered";
+        error = notFound("the class " + clsidText + " is not registered");
         return REGDB_E_CLASSNOTREG;
     }
     // A relative name would be looked for through the loader's own search, the current folder
@@ -203,17 +224,33 @@ extern "C" HRESULT TavrelCreateObject(const char* name, REFIID riid, void** ppv,
     return hr;
 }
 
-extern "C" void TavrelFreeUnusedLibraries(void) {
+extern "C" void TavrelFreeUnusedLibrariesEx(DWORD unloadDelayMilliseconds) {
+    const auto delay = unloadDelayMilliseconds == kDefaultDelayRequest
+                           ? kDefaultUnloadDelay
+                           : std::chrono::milliseconds(unloadDelayMilliseconds);
     std::lock_guard<std::mutex> guard(ModulesLock());
+    const Clock::time_point now = Clock::now();
     auto& modules = Modules();
     for (auto module = modules.begin(); module != modules.end();) {
-        if (module->users == 0 && module->canUnloadNow != nullptr &&
-            module->canUnloadNow() == S_OK) {
+        if (module->users != 0 || module->canUnloadNow == nullptr ||
+            module->canUnloadNow() != S_OK) {
+            module->idleSince.reset();
+            ++module;
+            continue;
+        }
+        if (!module->idleSince) {
+            module->idleSince = now;
+        }
+        if (delay.count() == 0 || now - *module->idleSince >= delay) {
             module = modules.erase(module);
         } else {
             ++module;
         }
     }
+}
+
+extern "C" void TavrelFreeUnusedLibraries(void) {
+    TavrelFreeUnusedLibrariesEx(kDefaultDelayRequest);
 }
 
 extern "C" void TavrelDescribeHresult(HRESULT hr, char* buffer, size_t size) {

@@ -16,6 +16,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <utility>
+
+#include "registry_trust.h"
 
 namespace tavrel::com {
 namespace {
@@ -69,8 +72,13 @@ class FileDescriptor {
 };
 
 // Reads the file into `text`; S_FALSE when it does not exist. Only a regular file is read (a
-// device or a pipe would never end or never answer), and only up to the size limit.
-HRESULT ReadText(const std::string& path, std::string& text, std::string& error) {
+// device or a pipe would never end or never answer), only up to the size limit, and only when
+// it may be trusted (registry_trust.h). `passable` tells a failure for which a system-wide file
+// is passed over: it cannot be reached (no permission, a path through a file, a loop of links)
+// or it is not to be trusted.
+HRESULT ReadText(const std::string& path, RegistryLayer layer, std::string& text,
+                 std::string& error, bool& passable) {
+    passable = false;
     const std::string cannot = "cannot read the registry file " + path + ": ";
     // Without O_NONBLOCK, opening a pipe waits for a writer.
     const FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
@@ -80,6 +88,7 @@ HRESULT ReadText(const std::string& path, std::string& text, std::string& error)
         }
         const int code = errno;
         error = cannot + ErrnoText(code);
+        passable = code == EACCES || code == EPERM || code == ENOTDIR || code == ELOOP;
         return ErrorFromErrno(code, REGDB_E_READREGDB);
     }
     struct stat state {};
@@ -98,6 +107,11 @@ HRESULT ReadText(const std::string& path, std::string& text, std::string& error)
     };
     if (static_cast<std::uintmax_t>(state.st_size) > kRegistryFileMaxBytes) {
         return tooLarge();
+    }
+    if (std::string why = UntrustedFileReason(path, state, layer); !why.empty()) {
+        error = std::move(why);
+        passable = true;
+        return E_ACCESSDENIED;
     }
     text.clear();
     char buffer[8192];
@@ -122,9 +136,13 @@ HRESULT ReadText(const std::string& path, std::string& text, std::string& error)
     }
 }
 
-HRESULT LoadTree(const std::string& path, RegistryTree& tree, std::string& error) {
+// What a read is for: an update says that the file it refuses was left as it was.
+enum class Purpose { LookUp, Update };
+
+HRESULT LoadTree(const std::string& path, RegistryLayer layer, Purpose purpose, RegistryTree& tree,
+                 std::string& error, bool& passable) {
     std::string text;
-    const HRESULT hr = ReadText(path, text, error);
+    const HRESULT hr = ReadText(path, layer, text, error, passable);
     if (hr != S_OK) {
         return FAILED(hr) ? hr : S_OK;
     }
@@ -133,8 +151,8 @@ HRESULT LoadTree(const std::string& path, RegistryTree& tree, std::string& error
     }
     const std::string problem = tree.Parse(text);
     if (!problem.empty()) {
-        error =
-            "the registry file " + path + " is corrupt (" + problem + "); it was left unchanged";
+        error = "the registry file " + path + " is corrupt (" + problem + ")" +
+                (purpose == Purpose::Update ? "; it was left unchanged" : "");
         return REGDB_E_INVALIDVALUE;
     }
     return S_OK;
@@ -173,30 +191,20 @@ HRESULT MakeFolder(const std::string& folder, std::string& error) {
 
 // The file that an update replaces: the registry file itself, or the regular file its symbolic
 // link leads to (so that the link stays and the file it names is what changes).
-struct UpdateTarget {
-    std::string path;
-    bool exists = false;
-    struct stat state {};
-};
-
-HRESULT ResolveTarget(const std::string& path, UpdateTarget& target, std::string& error) {
+HRESULT ResolveTarget(const std::string& path, std::string& target, std::string& error) {
     const std::string cannot = "cannot update the registry file " + path + ": ";
+    target = path;
     struct stat link {};
     if (::lstat(path.c_str(), &link) != 0) {
         if (errno == ENOENT) {
-            target.path = path;
             return S_OK;
         }
         const int code = errno;
         error = cannot + ErrnoText(code);
         return ErrorFromErrno(code, REGDB_E_WRITEREGDB);
     }
-    target.path = path;
     if (!S_ISLNK(link.st_mode)) {
-        // Anything but a regular file is refused when it is read.
-        target.exists = S_ISREG(link.st_mode);
-        target.state = link;
-        return S_OK;
+        return S_OK;  // anything but a regular file is refused when it is read
     }
     const std::unique_ptr<char, decltype(&std::free)> resolved(::realpath(path.c_str(), nullptr),
                                                                &std::free);
@@ -208,19 +216,18 @@ HRESULT ResolveTarget(const std::string& path, UpdateTarget& target, std::string
                               : "its symbolic link cannot be followed: " + ErrnoText(code));
         return ErrorFromErrno(code, REGDB_E_WRITEREGDB);
     }
-    target.path = resolved.get();
+    target = resolved.get();
     // Checked before the lock file is made beside it: a link to /dev/null gets no lock in /dev.
-    if (::stat(target.path.c_str(), &target.state) != 0) {
+    struct stat state {};
+    if (::stat(target.c_str(), &state) != 0) {
         const int code = errno;
         error = cannot + ErrnoText(code);
         return ErrorFromErrno(code, REGDB_E_WRITEREGDB);
     }
-    if (!S_ISREG(target.state.st_mode)) {
-        error =
-            cannot + "its symbolic link leads to " + target.path + ", which is not a regular file";
+    if (!S_ISREG(state.st_mode)) {
+        error = cannot + "its symbolic link leads to " + target + ", which is not a regular file";
         return REGDB_E_WRITEREGDB;
     }
-    target.exists = true;
     return S_OK;
 }
 
@@ -248,8 +255,7 @@ void RemoveStaleTemporaries(const std::string& target) {
     }
 }
 
-HRESULT WriteAtomically(const UpdateTarget& target, const std::string& text, std::string& error) {
-    const std::string& path = target.path;
+HRESULT WriteAtomically(const std::string& path, const std::string& text, std::string& error) {
     const std::string folder = FolderOf(path);
     const std::string cannot = "cannot write the registry file " + path + ": ";
     if (text.size() > kRegistryFileMaxBytes) {
@@ -263,14 +269,9 @@ HRESULT WriteAtomically(const UpdateTarget& target, const std::string& text, std
         error = "cannot write in " + folder + ": " + ErrnoText(code);
         return ErrorFromErrno(code, REGDB_E_WRITEREGDB);
     }
-    // The replaced file keeps its permissions (and, for the superuser, its owner); a new one is
-    // the user's alone.
-    const mode_t mode = target.exists ? (target.state.st_mode & 0777) : 0600;
-    if (target.exists && ::geteuid() == 0 &&
-        ::fchown(fd.get(), target.state.st_uid, target.state.st_gid) != 0) {
-        // Not fatal: the file then belongs to the superuser, as a new one would.
-    }
-    const bool written = ::fchmod(fd.get(), mode) == 0 && WriteAll(fd.get(), text) &&
+    // The user's alone, whatever the mode of the file it replaces (mkstemp's is 0600 already; a
+    // link's target may have had any).
+    const bool written = ::fchmod(fd.get(), 0600) == 0 && WriteAll(fd.get(), text) &&
                          ::fsync(fd.get()) == 0 && fd.Close();
     const int code = errno;
     if (!written || ::rename(temporary.c_str(), path.c_str()) != 0) {
@@ -355,71 +356,182 @@ std::vector<std::string> SystemRegistryFilePaths() {
     return paths;
 }
 
-HRESULT ReadRegistryFile(RegistryTree& tree, std::string& error) {
+HRESULT ReadRegistryFile(RegistryTree& tree, std::string& error, std::string* passedOver) {
     const std::string path = RegistryFilePath(error);
     if (path.empty()) {
         return REGDB_E_READREGDB;
     }
     // The least important first, so that each later file's values win.
-    std::vector<std::string> paths = SystemRegistryFilePaths();
-    std::reverse(paths.begin(), paths.end());
-    paths.push_back(path);
+    std::vector<std::string> systemPaths = SystemRegistryFilePaths();
+    std::reverse(systemPaths.begin(), systemPaths.end());
+    std::vector<std::string> notes;
     RegistryTree merged;
-    for (const std::string& file : paths) {
+    for (const std::string& file : systemPaths) {
         RegistryTree layer;
-        const HRESULT hr = LoadTree(file, layer, error);
-        if (FAILED(hr)) {
+        std::string why;
+        bool passable = false;
+        const HRESULT hr =
+            LoadTree(file, RegistryLayer::System, Purpose::LookUp, layer, why, passable);
+        if (FAILED(hr) && !passable) {
+            error = std::move(why);
             return hr;
+        }
+        if (FAILED(hr)) {
+            notes.push_back(std::move(why));  // one file the user cannot use blocks nobody
+            continue;
         }
         merged.Overlay(layer);
     }
+    RegistryTree own;
+    bool passable = false;
+    const HRESULT hr = LoadTree(path, RegistryLayer::User, Purpose::LookUp, own, error, passable);
+    if (FAILED(hr)) {
+        return hr;
+    }
+    merged.Overlay(own);
     tree = std::move(merged);
+    if (passedOver != nullptr) {
+        passedOver->clear();
+        // The most important first, as the configuration lists them.
+        for (auto note = notes.rbegin(); note != notes.rend(); ++note) {
+            *passedOver += (passedOver->empty() ? "" : "; ") + *note;
+        }
+    }
     return S_OK;
 }
+
+// The user's file read under its lock for an update, changed in memory, written by Commit.
+class PendingUpdate {
+  public:
+    // Creates the folder, takes the lock and reads the file (which must be one to trust). Tried
+    // once: a failure is kept and given again (a second lock would wait for the first).
+    HRESULT Open(const std::string& path, std::string& error) {
+        if (m_tried) {
+            error = m_failure;
+            return m_result;
+        }
+        m_tried = true;
+        m_result = TryOpen(path, m_failure);
+        error = m_failure;
+        return m_result;
+    }
+    bool IsOpen() const { return m_tried && SUCCEEDED(m_result); }
+    RegistryTree& Tree() { return m_tree; }
+
+    HRESULT Commit(std::string& error) {
+        if (!IsOpen()) {
+            return S_OK;
+        }
+        const std::string after = m_tree.Serialize();
+        if (after == m_before) {
+            return S_OK;  // nothing to write
+        }
+        return WriteAtomically(m_target, after, error);
+    }
+
+  private:
+    HRESULT TryOpen(const std::string& path, std::string& error) {
+        HRESULT hr = MakeFolder(FolderOf(path), error);
+        if (FAILED(hr)) {
+            return hr;
+        }
+        hr = ResolveTarget(path, m_target, error);
+        if (FAILED(hr)) {
+            return hr;
+        }
+        // Before the lock file is made in them.
+        if (std::string why = UntrustedFolderReason(path, RegistryLayer::User); !why.empty()) {
+            error = why + "; it was left unchanged";
+            return E_ACCESSDENIED;
+        }
+        hr = m_lock.Acquire(m_target + ".lock", error);
+        if (FAILED(hr)) {
+            return hr;
+        }
+        RemoveStaleTemporaries(m_target);
+        bool passable = false;
+        hr = LoadTree(m_target, RegistryLayer::User, Purpose::Update, m_tree, error, passable);
+        if (FAILED(hr)) {
+            if (hr == E_ACCESSDENIED && passable) {
+                error += "; it was left unchanged";
+            }
+            return hr;
+        }
+        m_before = m_tree.Serialize();
+        return S_OK;
+    }
+
+    bool m_tried = false;
+    HRESULT m_result = S_OK;
+    std::string m_failure;
+    std::string m_target;
+    RegistryLock m_lock;
+    RegistryTree m_tree;
+    std::string m_before;
+};
+
+namespace {
+
+// The transaction open on this thread, if any.
+thread_local PendingUpdate* t_transaction = nullptr;
+
+// True (with nothing done) when the user's folder does not exist yet and the change would add
+// nothing: no folder is made for an update that writes nothing.
+bool ChangesNothingWithoutAFolder(const std::string& path,
+                                  const std::function<void(RegistryTree&)>& change) {
+    struct stat folderState {};
+    if (::stat(FolderOf(path).c_str(), &folderState) == 0) {
+        return false;
+    }
+    RegistryTree empty;
+    const std::string nothing = empty.Serialize();
+    change(empty);
+    return empty.Serialize() == nothing;
+}
+
+}  // namespace
 
 HRESULT UpdateRegistryFile(const std::function<void(RegistryTree&)>& change, std::string& error) {
     const std::string path = RegistryFilePath(error);
     if (path.empty()) {
         return REGDB_E_WRITEREGDB;
     }
-    const std::string folder = FolderOf(path);
-    struct stat folderState {};
-    if (::stat(folder.c_str(), &folderState) != 0) {
-        // Nothing is registered yet: create the folder only when there is something to write.
-        RegistryTree empty;
-        const std::string nothing = empty.Serialize();
-        change(empty);
-        if (empty.Serialize() == nothing) {
+    PendingUpdate single;
+    PendingUpdate& update = t_transaction != nullptr ? *t_transaction : single;
+    if (!update.IsOpen()) {
+        if (ChangesNothingWithoutAFolder(path, change)) {
             return S_OK;
         }
+        const HRESULT hr = update.Open(path, error);
+        if (FAILED(hr)) {
+            return hr;
+        }
     }
-    HRESULT hr = MakeFolder(folder, error);
-    if (FAILED(hr)) {
-        return hr;
+    change(update.Tree());
+    return &update == &single ? single.Commit(error) : S_OK;
+}
+
+RegistryTransaction::RegistryTransaction() {
+    if (t_transaction == nullptr) {
+        m_update = std::make_unique<PendingUpdate>();
+        t_transaction = m_update.get();
     }
-    UpdateTarget target;
-    hr = ResolveTarget(path, target, error);
-    if (FAILED(hr)) {
-        return hr;
+}
+
+RegistryTransaction::~RegistryTransaction() {
+    if (m_update != nullptr) {
+        t_transaction = nullptr;
     }
-    RegistryLock lock;
-    hr = lock.Acquire(target.path + ".lock", error);
-    if (FAILED(hr)) {
-        return hr;
+}
+
+HRESULT RegistryTransaction::Commit(std::string& error) {
+    if (m_update == nullptr) {
+        return S_OK;  // the outer transaction writes
     }
-    RemoveStaleTemporaries(target.path);
-    RegistryTree tree;
-    hr = LoadTree(target.path, tree, error);
-    if (FAILED(hr)) {
-        return hr;
-    }
-    const std::string before = tree.Serialize();
-    change(tree);
-    const std::string after = tree.Serialize();
-    if (after == before) {
-        return S_OK;  // nothing to write
-    }
-    return WriteAtomically(target, after, error);
+    t_transaction = nullptr;
+    const HRESULT hr = m_update->Commit(error);
+    m_update.reset();  // releases the lock
+    return hr;
 }
 
 }  // namespace tavrel::com

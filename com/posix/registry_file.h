@@ -16,8 +16,9 @@
 // regard to case, as in the platform's registry. Anything else makes the file corrupt: it is then
 // reported with its line and never rewritten.
 //
-// The file names the module that every creation loads, so it is the user's alone: a new file is
-// 0600 in a 0700 folder. Only a regular file of at most 16 MiB is read. A registry that is a
+// The file names the module that every creation loads, so it is the user's alone: it is written
+// 0600, its new folders 0700, and a file that others may write is not used (registry_trust.h).
+// Only a regular file of at most 16 MiB is read. A registry that is a
 // symbolic link is read and written through the link: the link's target is replaced atomically
 // and the link stays; a link to anything but a regular file is refused.
 #pragma once
@@ -25,6 +26,7 @@
 #include <cstddef>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -77,12 +79,31 @@ class RegistryTree {
 std::string RegistryFilePath(std::string& error);
 
 // Reads the registry file, applies `change` and writes the result atomically (temporary file in
-// the same folder, flushed, renamed over the old one), under the lock file beside it
-// ("registry.lock") so that two processes do not interleave; without the lock nothing is written.
-// Temporary files that a writer killed mid-update left are removed. A missing file counts as
-// empty. A file that cannot be read or is corrupt is left as it is: the result is an error
-// HRESULT and `error` says what and where.
+// the same folder, flushed, renamed over the old one, always mode 0600), under the lock file
+// beside it ("registry.lock") so that two processes do not interleave; without the lock nothing
+// is written. Temporary files that a writer killed mid-update left are removed. A missing file
+// counts as empty. A file that cannot be read, is corrupt or is not to be trusted (owner, mode,
+// folders: registry_trust.h) is left as it is: the result is an error HRESULT and `error` says
+// what and where. Inside a RegistryTransaction the change is only made in memory.
 HRESULT UpdateRegistryFile(const std::function<void(RegistryTree&)>& change, std::string& error);
+
+class PendingUpdate;
+
+// Gathers the updates that this thread makes while it lives into one: the first reads the
+// user's file under its lock, which is then held; each changes the tree in memory; Commit writes
+// the result at once. Without Commit nothing is written, so a step that fails leaves the
+// registry as it was. A transaction opened while another is open on the thread joins that one.
+class RegistryTransaction {
+  public:
+    RegistryTransaction();
+    ~RegistryTransaction();
+    RegistryTransaction(const RegistryTransaction&) = delete;
+    RegistryTransaction& operator=(const RegistryTransaction&) = delete;
+    HRESULT Commit(std::string& error);
+
+  private:
+    std::unique_ptr<PendingUpdate> m_update;  // null when joined to an outer one
+};
 
 // The system-wide registry files, most important first ($XDG_CONFIG_DIRS, else /etc/xdg; only
 // absolute folders count).
@@ -90,6 +111,11 @@ std::vector<std::string> SystemRegistryFilePaths();
 
 // Reads the system-wide registry files and the user's over them (a later file's values replace
 // an earlier one's); missing files count as empty. Registration writes the user's file only.
-HRESULT ReadRegistryFile(RegistryTree& tree, std::string& error);
+// A system-wide file that cannot be reached (no permission, a path through a file, a loop of
+// links) or is not to be trusted is passed over, so that it blocks nobody's own classes:
+// `passedOver`, when given, then names each such file with why ("; " between them), for the
+// message of a look-up that finds nothing. A corrupt one, and any fault of the user's own file,
+// is an error.
+HRESULT ReadRegistryFile(RegistryTree& tree, std::string& error, std::string* passedOver = nullptr);
 
 }  // namespace tavrel::com

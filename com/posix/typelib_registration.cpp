@@ -13,6 +13,7 @@
 #include "module_instance.h"
 #include "registry_file.h"
 #include "text_conversion.h"
+#include "typelib_registration.h"
 
 namespace tavrel::com {
 namespace {
@@ -114,6 +115,24 @@ void DetachModuleInstance(HINSTANCE instance) {
 
 using namespace tavrel::com;
 
+namespace tavrel::com {
+
+HRESULT LoadTypeLibFromPath(const std::string& path, ITypeLib** library) {
+    if (library == nullptr) {
+        return E_INVALIDARG;
+    }
+    *library = nullptr;
+    std::lock_guard<std::mutex> guard(InstancesLock());
+    for (HINSTANCE instance : Instances()) {
+        if (instance->typeLibrary != nullptr && SameFile(instance->path, path)) {
+            return CreateTypeLibrary(*instance->typeLibrary, library);
+        }
+    }
+    return TYPE_E_CANTLOADLIBRARY;
+}
+
+}  // namespace tavrel::com
+
 extern "C" HRESULT LoadTypeLib(LPCOLESTR szFile, ITypeLib** pptlib) {
     if (pptlib == nullptr) {
         return E_INVALIDARG;
@@ -122,14 +141,7 @@ extern "C" HRESULT LoadTypeLib(LPCOLESTR szFile, ITypeLib** pptlib) {
     if (szFile == nullptr) {
         return E_INVALIDARG;
     }
-    const std::string path = Utf8FromUtf16(szFile);
-    std::lock_guard<std::mutex> guard(InstancesLock());
-    for (HINSTANCE instance : Instances()) {
-        if (instance->typeLibrary != nullptr && SameFile(instance->path, path)) {
-            return CreateTypeLibrary(*instance->typeLibrary, pptlib);
-        }
-    }
-    return TYPE_E_CANTLOADLIBRARY;
+    return LoadTypeLibFromPath(Utf8FromUtf16(szFile), pptlib);
 }
 
 extern "C" HRESULT LoadRegTypeLib(REFGUID rguid, WORD wVerMajor, WORD wVerMinor, LCID lcid,
@@ -153,7 +165,7 @@ extern "C" HRESULT LoadRegTypeLib(REFGUID rguid, WORD wVerMajor, WORD wVerMinor,
         const auto path = tree.GetValue(
             library + "\\" + *version + "\\" + Hex(candidate) + "\\" + kPlatformKey, "");
         if (path) {
-            return LoadTypeLib(Utf16FromUtf8(*path).c_str(), pptlib);
+            return LoadTypeLibFromPath(*path, pptlib);  // the path's bytes, whatever they are
         }
     }
     return TYPE_E_LIBNOTREGISTERED;
@@ -161,6 +173,14 @@ extern "C" HRESULT LoadRegTypeLib(REFGUID rguid, WORD wVerMajor, WORD wVerMinor,
 
 extern "C" HRESULT RegisterTypeLib(ITypeLib* ptlib, LPCOLESTR szFullPath, LPCOLESTR szHelpDir) {
     if (ptlib == nullptr || szFullPath == nullptr) {
+        return E_INVALIDARG;
+    }
+    return RegisterTypeLibAtPath(ptlib, Utf8FromUtf16(szFullPath), Utf8FromUtf16(szHelpDir));
+}
+
+HRESULT tavrel::com::RegisterTypeLibAtPath(ITypeLib* ptlib, const std::string& path,
+                                           const std::string& helpDir) {
+    if (ptlib == nullptr) {
         return E_INVALIDARG;
     }
     TLIBATTR* attributes = nullptr;
@@ -209,8 +229,6 @@ extern "C" HRESULT RegisterTypeLib(ITypeLib* ptlib, LPCOLESTR szFullPath, LPCOLE
     const std::string version =
         VersionText(libraryAttributes.wMajorVerNum, libraryAttributes.wMinorVerNum);
     const std::string versionKey = library + "\\" + version;
-    const std::string path = Utf8FromUtf16(szFullPath);
-    const std::string helpDir = Utf8FromUtf16(szHelpDir);
     std::string error;
     hr = UpdateRegistryFile(
         [&](RegistryTree& tree) {

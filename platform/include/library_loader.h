@@ -30,8 +30,9 @@ class LibraryLoader {
     // the module that holds this code, then in the system's library folders (on Windows the
     // safe search, then the Windows folder and each absolute folder of PATH); never in the
     // current directory, whatever the environment's search path says. A name with a folder is
-    // loaded from that folder only. On failure `error` says why (the system's text where it
-    // gives one).
+    // loaded from that folder only. On Linux only a regular file is loaded: a named pipe or a
+    // device is refused without being read (a bare name's search passes over it). On failure
+    // `error` says why (the system's text where it gives one).
     virtual std::unique_ptr<LoadedLibrary> Load(const std::string& fileName,
                                                 std::string& error) = 0;
     // The same, for a caller that needs no reason.

@@ -1,16 +1,21 @@
 // The Linux loader's search for a bare name: only trusted folders, whatever LD_LIBRARY_PATH
 // holds, and the loader's configuration files read as ldconfig reads them.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <optional>
 #include <sstream>
+#include <utility>
 
 #include "child_process.h"
+#include "library_loader.h"
 #include "library_redirect.h"
 #include "library_search.h"
+#include "pipe_guard.h"
 #include "temp_dir.h"
 
 namespace tavrel {
@@ -175,6 +180,31 @@ TEST(LibrarySearch, CurrentFolderIsNeverSearchedWhateverTheLibraryPathSays) {
         } else {
             EXPECT_EQ(loaded[extraName], "none");
         }
+    }
+}
+
+// dlopen waits on a named pipe for a writer. A pipe in a library's place is refused without
+// being read: named by its path, and as a bare name beside this program, where the encoder
+// library is looked for first.
+TEST(LibrarySearch, ANamedPipeInALibrarysPlaceIsRefusedWithoutWaiting) {
+    testing::TempDir dir;
+    const std::string byPath = dir.File("libpipe.so");
+    const std::string bareName = "tavrel_pipe_" + std::to_string(::getpid()) + ".so";
+    const fs::path besideThisProgram = fs::read_symlink("/proc/self/exe").parent_path() / bareName;
+    const std::pair<std::string, std::string> cases[] = {{byPath, byPath},
+                                                         {bareName, besideThisProgram.string()}};
+    for (const auto& [name, pipe] : cases) {
+        SCOPED_TRACE(name);
+        ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0) << pipe;
+        bool loaded = true;
+        std::string error;
+        EXPECT_TRUE(testing::ReturnsWithoutAWriter(pipe, [&] {
+            loaded = MakePlatformLibraryLoader()->Load(name, error) != nullptr;
+        })) << "the loader waited on the pipe";
+        std::error_code ignored;
+        fs::remove(pipe, ignored);
+        EXPECT_FALSE(loaded);
+        EXPECT_NE(error.find(pipe + ": not a regular file"), std::string::npos) << error;
     }
 }
 

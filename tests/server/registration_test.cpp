@@ -111,33 +111,61 @@ TEST_F(Registration, UnregisteringWhatWasNeverRegisteredSucceedsAndWritesNothing
     EXPECT_EQ(module->UnregisterServer(), S_OK);
 }
 
-TEST(RegistrationPath, AModulePathWithQuotesAndSpacesIsRecordedAsItIs) {
+// A path is recorded as the file system has it: quotes and spaces as they are, and a folder name
+// that is not UTF-8 ("café" in Latin-1) by its bytes. Late binding finds the type library
+// through the recorded path.
+TEST(RegistrationPath, AModulePathIsRecordedByItsOwnBytes) {
+    for (const std::string folderName : {"it's a \"folder\" with spaces", "caf\xe9"}) {
+        SCOPED_TRACE(folderName);
+        PrivateRegistry registry;
+        const std::string folder = std::string(std::getenv("XDG_CONFIG_HOME")) + "/" + folderName;
+        fs::create_directories(folder);
+        const std::string copy = folder + "/lib tavrel's.so";
+        fs::copy_file(BuiltModulePath(), copy);
+
+        std::string error;
+        auto module = ServerModule::Load(copy, error);
+        ASSERT_NE(module, nullptr) << error;
+        ASSERT_EQ(module->RegisterServer(), S_OK);
+        ExpectRegistered(ReadRegistry(), copy);
+
+        Ref<IClassFactory> factory;
+        ASSERT_EQ(module->GetClassObject(CLSID_Record, IID_IClassFactory, factory.Out()), S_OK);
+        Ref<IDispatch> dispatch;
+        ASSERT_EQ(factory->CreateInstance(nullptr, IID_IDispatch, dispatch.Out()), S_OK);
+        OleText name(u"PausePlay");
+        LPOLESTR names[] = {name.get()};
+        DISPID id = 0;
+        EXPECT_EQ(dispatch->GetIDsOfNames(IID_NULL, names, 1, 0, &id), S_OK);
+        EXPECT_EQ(id, 5);
+        dispatch.Reset();
+        factory.Reset();
+        EXPECT_EQ(module->UnregisterServer(), S_OK);
+        const com::RegistryTree tree = ReadRegistry();
+        EXPECT_FALSE(tree.HasKey(ClassKey()));
+        EXPECT_FALSE(tree.HasKey(LibraryKey()));
+    }
+}
+
+// The class keys and the type library are written together: when the type library cannot be
+// registered (here its module's file went away after loading), nothing is.
+TEST(RegistrationPath, AFailingRegistrationLeavesNoKeysBehind) {
     PrivateRegistry registry;
-    const fs::path folder =
-        fs::path(std::getenv("XDG_CONFIG_HOME")) / "it's a \"folder\" with spaces";
-    fs::create_directories(folder);
-    const fs::path copy = folder / "lib tavrel's.so";
+    const std::string copy = std::string(std::getenv("XDG_CONFIG_HOME")) + "/moved.so";
     fs::copy_file(BuiltModulePath(), copy);
-
     std::string error;
-    auto module = ServerModule::Load(copy.string(), error);
+    auto module = ServerModule::Load(copy, error);
     ASSERT_NE(module, nullptr) << error;
-    ASSERT_EQ(module->RegisterServer(), S_OK);
-    ExpectRegistered(ReadRegistry(), copy.string());
+    fs::remove(copy);
+    fs::create_directories(fs::path(RegistryPath()).parent_path());
+    const std::string before = "TAVREL-REGISTRY 1\n[" + kRoot + "Other]\n@=\"kept\"\n";
+    tavrel::testing::WriteFileText(RegistryPath(), before);
 
-    // Late binding finds the type library through the recorded path.
-    Ref<IClassFactory> factory;
-    ASSERT_EQ(module->GetClassObject(CLSID_Record, IID_IClassFactory, factory.Out()), S_OK);
-    Ref<IDispatch> dispatch;
-    ASSERT_EQ(factory->CreateInstance(nullptr, IID_IDispatch, dispatch.Out()), S_OK);
-    OleText name(u"PausePlay");
-    LPOLESTR names[] = {name.get()};
-    DISPID id = 0;
-    EXPECT_EQ(dispatch->GetIDsOfNames(IID_NULL, names, 1, 0, &id), S_OK);
-    EXPECT_EQ(id, 5);
-    dispatch.Reset();
-    factory.Reset();
-    EXPECT_EQ(module->UnregisterServer(), S_OK);
+    ::testing::internal::CaptureStderr();
+    EXPECT_TRUE(FAILED(module->RegisterServer()));
+    const std::string message = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(message.find("nothing was registered"), std::string::npos) << message;
+    EXPECT_EQ(tavrel::testing::ReadFileText(RegistryPath()), before);
 }
 
 class UnusableRegistry : public ContractTest {

@@ -1,5 +1,6 @@
-// The registry file on disk: its lock, what it refuses to read, its permissions and links, and
-// what a writer killed mid-update leaves behind.
+// The registry file on disk: its lock, what it refuses to read, who may write it and its
+// folders, its links, the system-wide files under it, and what a writer killed mid-update leaves
+// behind.
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -10,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "file_permissions_apply.h"
 #include "registry_fixture.h"
 #include "scoped_env.h"
 
@@ -136,7 +138,7 @@ TEST_F(RegistryFileOnDisk, OnlyARegularFileWithinTheLimitIsRead) {
     fs::remove_all(path);
 }
 
-TEST_F(RegistryFileOnDisk, NewFilesAreTheUsersAloneAndARewriteKeepsTheMode) {
+TEST_F(RegistryFileOnDisk, AWrittenRegistryIsAlwaysTheUsersAlone) {
     PrivateRegistry fresh;  // no folder yet
     std::string error;
     ASSERT_EQ(Set("Key", "", error), S_OK) << error;
@@ -144,16 +146,19 @@ TEST_F(RegistryFileOnDisk, NewFilesAreTheUsersAloneAndARewriteKeepsTheMode) {
     EXPECT_EQ(ModeOf(RegistryPath()) & 0777, 0600u);
     EXPECT_EQ(ModeOf(RegistryPath() + ".lock") & 0777, 0600u);
 
-    fs::permissions(RegistryPath(), static_cast<fs::perms>(0640));
-    ASSERT_EQ(Set("Other", "", error), S_OK) << error;
-    EXPECT_EQ(ModeOf(RegistryPath()) & 0777, 0640u);
+    for (const unsigned before : {0640u, 0644u, 0400u}) {
+        fs::permissions(RegistryPath(), static_cast<fs::perms>(before));
+        ASSERT_EQ(Set("Other" + std::to_string(before), "", error), S_OK) << error;
+        EXPECT_EQ(ModeOf(RegistryPath()) & 07777, 0600u) << std::oct << before;
+    }
 }
 
 TEST_F(RegistryFileOnDisk, ALinkedRegistryIsUpdatedThroughItsLink) {
     const std::string elsewhere = std::string(std::getenv("XDG_CONFIG_HOME")) + "/dotfiles";
     fs::create_directory(elsewhere);
     const std::string target = elsewhere + "/registry";
-    tavrel::testing::WriteFileText(target, "TAVREL-REGISTRY 1\n[HKEY_CLASSES_ROOT\\Kept]\n");
+    const std::string kept = "TAVREL-REGISTRY 1\n[HKEY_CLASSES_ROOT\\Kept]\n";
+    tavrel::testing::WriteFileText(target, kept);
     fs::permissions(target, static_cast<fs::perms>(0640));
     fs::create_symlink(target, RegistryPath());
 
@@ -161,7 +166,7 @@ TEST_F(RegistryFileOnDisk, ALinkedRegistryIsUpdatedThroughItsLink) {
     ASSERT_EQ(Set("Added", "", error), S_OK) << error;
     EXPECT_TRUE(S_ISLNK(ModeOf(RegistryPath())));
     EXPECT_EQ(fs::read_symlink(RegistryPath()), target);
-    EXPECT_EQ(ModeOf(target) & 0777, 0640u);
+    EXPECT_EQ(ModeOf(target) & 0777, 0600u);
     com::RegistryTree tree;
     ASSERT_EQ(tree.Parse(tavrel::testing::ReadFileText(target)), "");
     EXPECT_TRUE(tree.HasKey(kRoot + "Kept"));
@@ -169,6 +174,16 @@ TEST_F(RegistryFileOnDisk, ALinkedRegistryIsUpdatedThroughItsLink) {
     // Writers through the link and writers of the file itself share the lock beside the file.
     EXPECT_TRUE(fs::exists(target + ".lock"));
     EXPECT_TRUE(Strays(elsewhere).empty());
+
+    // A target that anyone may write is not used: not read, not made the user's.
+    tavrel::testing::WriteFileText(target, kept);
+    fs::permissions(target, static_cast<fs::perms>(0666));
+    EXPECT_EQ(Set("Added", "", error), E_ACCESSDENIED);
+    EXPECT_NE(error.find(target + " is not used: it is writable by group or others (mode 0666)"),
+              std::string::npos)
+        << error;
+    EXPECT_EQ(ModeOf(target) & 0777, 0666u);
+    EXPECT_EQ(tavrel::testing::ReadFileText(target), kept);
 }
 
 TEST_F(RegistryFileOnDisk, ALinkToAnythingButARegularFileIsRefused) {
@@ -247,10 +262,172 @@ TEST_F(RegistryFileOnDisk, SystemRegistriesLieUnderTheUsersOwn) {
     EXPECT_FALSE(ReadRegistry().HasKey(kRoot + "Shared"));
     EXPECT_EQ(ReadFileText((first / "tavrel/registry").string()).find("Added"), std::string::npos);
 
+    // A corrupt one is an error; a look-up changes nothing, and its message does not say so.
     WriteFileText((second / "tavrel/registry").string(), "not a registry\n");
     com::RegistryTree broken;
-    EXPECT_TRUE(FAILED(com::ReadRegistryFile(broken, error)));
-    EXPECT_NE(error.find((second / "tavrel/registry").string()), std::string::npos) << error;
+    EXPECT_EQ(com::ReadRegistryFile(broken, error), REGDB_E_INVALIDVALUE);
+    EXPECT_NE(error.find((second / "tavrel/registry").string() + " is corrupt (line 1"),
+              std::string::npos)
+        << error;
+    EXPECT_EQ(error.find("unchanged"), std::string::npos) << error;
+    // An update that cannot go on because of the user's corrupt file does say so.
+    WriteFileText(RegistryPath(), "not a registry\n");
+    EXPECT_EQ(Set("Added", "", error), REGDB_E_INVALIDVALUE);
+    EXPECT_NE(error.find("; it was left unchanged"), std::string::npos) << error;
+}
+
+// A system-wide file that the user cannot reach is passed over: it blocks none of the user's
+// own classes, nor those of the other system files, and it is named for a look-up's message.
+TEST_F(RegistryFileOnDisk, ASystemRegistryThatCannotBeReachedIsPassedOverAndNamed) {
+    const fs::path base = fs::path(Folder()).parent_path() / "system";
+    const fs::path good = base / "good";
+    fs::create_directories(good / "tavrel");
+    const std::string head = "TAVREL-REGISTRY 1\n[" + kRoot;
+    WriteFileText((good / "tavrel/registry").string(), head + "Low]\n@=\"good\"\n");
+    WriteFileText(RegistryPath(), head + "Mine]\n@=\"user\"\n");
+    const fs::path denied = base / "denied";
+    fs::create_directories(denied / "tavrel");
+    WriteFileText((denied / "tavrel/registry").string(), head + "Low]\n@=\"denied\"\n");
+    fs::permissions(denied / "tavrel/registry", fs::perms::none);
+    const fs::path file = base / "a-file";
+    WriteFileText(file.string(), "");
+    const fs::path loop = base / "loop";
+    fs::create_directories(loop);
+    fs::create_symlink("tavrel", loop / "tavrel");
+    const struct {
+        fs::path folder;
+        const char* reason;
+    } cases[] = {{denied, "Permission denied"},
+                 {file, "Not a directory"},
+                 {loop, "Too many levels of symbolic links"}};
+    for (const auto& entry : cases) {
+        SCOPED_TRACE(entry.reason);
+        ScopedEnv dirs("XDG_CONFIG_DIRS", entry.folder.string() + ":" + good.string());
+        com::RegistryTree tree;
+        std::string error;
+        std::string passedOver;
+        {
+            const FilePermissionsApply asAnyone;
+            ASSERT_EQ(com::ReadRegistryFile(tree, error, &passedOver), S_OK) << error;
+        }
+        EXPECT_EQ(tree.GetValue(kRoot + "Mine", ""), "user");
+        EXPECT_EQ(tree.GetValue(kRoot + "Low", ""), "good");
+        EXPECT_EQ(passedOver, "cannot read the registry file " + entry.folder.string() +
+                                  "/tavrel/registry: " + entry.reason);
+    }
+}
+
+// Who may write a registry file and its folders, as ssh asks of its keys. Each untrusted case
+// is refused by a look-up and by an update, which leaves it as it was.
+TEST_F(RegistryFileOnDisk, AUsersRegistryThatOthersCanWriteIsNotUsed) {
+    const std::string path = RegistryPath();
+    const std::string folder = Folder();
+    const std::string config = fs::path(folder).parent_path().string();
+    const std::string text = "TAVREL-REGISTRY 1\n[" + kRoot + "Mine]\n";
+    const bool superuser = ::geteuid() == 0;
+    const auto mode = [](const std::string& where, unsigned bits) {
+        fs::permissions(where, static_cast<fs::perms>(bits));
+    };
+    const struct {
+        const char* what;
+        std::function<void()> make;
+        std::function<void()> undo;
+        std::string says;
+        bool needsSuperuser;
+    } cases[] = {
+        {"a file its group may write", [&] { mode(path, 0660); }, [&] { mode(path, 0600); },
+         path + " is not used: it is writable by group or others (mode 0660)", false},
+        {"a file anyone may write", [&] { mode(path, 0602); }, [&] { mode(path, 0600); },
+         path + " is not used: it is writable by group or others (mode 0602)", false},
+        {"a folder its group may write", [&] { mode(folder, 0770); }, [&] { mode(folder, 0700); },
+         "its folder " + folder + " is writable by group or others (mode 0770)", false},
+        {"a folder above anyone may write", [&] { mode(config, 0757); },
+         [&] { mode(config, 0700); },
+         "its folder " + config + " is writable by group or others (mode 0757)", false},
+        {"a file of another user's", [&] { ASSERT_EQ(::chown(path.c_str(), 65534, 65534), 0); },
+         [&] { ASSERT_EQ(::chown(path.c_str(), 0, 0), 0); },
+         path + " is not used: it belongs to user 65534", true},
+        {"a folder of another user's", [&] { ASSERT_EQ(::chown(folder.c_str(), 65534, 65534), 0); },
+         [&] { ASSERT_EQ(::chown(folder.c_str(), 0, 0), 0); },
+         "its folder " + folder + " belongs to user 65534", true},
+    };
+    WriteFileText(path, text);
+    mode(path, 0600);
+    for (const auto& entry : cases) {
+        SCOPED_TRACE(entry.what);
+        if (entry.needsSuperuser && !superuser) {
+            continue;  // only the superuser can give a file away
+        }
+        entry.make();
+        com::RegistryTree tree;
+        std::string error;
+        EXPECT_EQ(com::ReadRegistryFile(tree, error), E_ACCESSDENIED);
+        EXPECT_NE(error.find(entry.says), std::string::npos) << error;
+        EXPECT_EQ(Set("Added", "", error), E_ACCESSDENIED);
+        EXPECT_NE(error.find(entry.says), std::string::npos) << error;
+        EXPECT_NE(error.find("left unchanged"), std::string::npos) << error;
+        entry.undo();
+        EXPECT_EQ(ReadFileText(path), text);
+        EXPECT_EQ(ModeOf(path) & 07777, 0600u);
+    }
+
+    // Others may read it; and a folder on the way that anyone may write is fine when it has the
+    // sticky bit (as /tmp), since nobody but its owner can then replace what is in it.
+    mode(path, 0644);
+    const std::string shared = config + "/shared";
+    fs::create_directories(shared + "/home");
+    mode(shared, 01777);
+    ScopedEnv home("XDG_CONFIG_HOME", shared + "/home");
+    std::string error;
+    ASSERT_EQ(Set("Added", "", error), S_OK) << error;
+    com::RegistryTree tree;
+    EXPECT_EQ(com::ReadRegistryFile(tree, error), S_OK) << error;
+    EXPECT_TRUE(tree.HasKey(kRoot + "Added"));
+}
+
+// A system-wide file must belong to the superuser (or to the user reading it) and others than
+// its owner and group must not write it, nor its folders; one that fails is passed over.
+TEST_F(RegistryFileOnDisk, ASystemRegistryThatOthersCanWriteIsPassedOver) {
+    const fs::path base = fs::path(Folder()).parent_path() / "system";
+    const fs::path layer = base / "layer";
+    const std::string file = (layer / "tavrel/registry").string();
+    fs::create_directories(layer / "tavrel");
+    WriteFileText(file, "TAVREL-REGISTRY 1\n[" + kRoot + "Shared]\n");
+    ScopedEnv dirs("XDG_CONFIG_DIRS", layer.string());
+    const std::string folder = (layer / "tavrel").string();
+    const bool superuser = ::geteuid() == 0;
+    const struct {
+        const char* what;
+        unsigned fileMode;
+        unsigned folderMode;
+        uid_t owner;
+        std::string passedOver;  // empty: used
+    } cases[] = {
+        {"its group may write it", 0664, 0775, 0, ""},
+        {"anyone may write it", 0646, 0755, 0,
+         "the registry file " + file + " is not used: it is writable by others (mode 0646)"},
+        {"anyone may write its folder", 0644, 0757, 0,
+         "the registry file " + file + " is not used: its folder " + folder +
+             " is writable by others (mode 0757)"},
+        {"another user's", 0644, 0755, 65534,
+         "the registry file " + file + " is not used: it belongs to user 65534"},
+    };
+    for (const auto& entry : cases) {
+        SCOPED_TRACE(entry.what);
+        if (entry.owner != 0 && !superuser) {
+            continue;
+        }
+        fs::permissions(file, static_cast<fs::perms>(entry.fileMode));
+        fs::permissions(folder, static_cast<fs::perms>(entry.folderMode));
+        ASSERT_EQ(::chown(file.c_str(), superuser ? entry.owner : ::geteuid(), 0), 0);
+        com::RegistryTree tree;
+        std::string error;
+        std::string passedOver;
+        ASSERT_EQ(com::ReadRegistryFile(tree, error, &passedOver), S_OK) << error;
+        EXPECT_EQ(tree.HasKey(kRoot + "Shared"), entry.passedOver.empty());
+        EXPECT_EQ(passedOver.substr(0, entry.passedOver.size()), entry.passedOver);
+        EXPECT_EQ(passedOver.empty(), entry.passedOver.empty()) << passedOver;
+    }
 }
 
 TEST(SystemRegistryPaths, ComeFromTheConfigFoldersElseEtcXdg) {

@@ -8,7 +8,8 @@
    it, and a SaveRecord waits for its Save dialog with the object held), and its reference count
    is atomic. Separate objects run in parallel. The object must still be alive for the whole of
    each call: releasing its last reference while another thread calls it is the caller's fault.
-   A module is never unloaded while a creation uses it or an object of it lives. */
+   A module is never unloaded while a creation uses it or an object of it lives, nor sooner than
+   the unload delay after its last object went (TavrelFreeUnusedLibraries). */
 #pragma once
 
 #include <stddef.h>
@@ -28,9 +29,17 @@ TAVREL_EXTERN_C_BEGIN
 HRESULT TavrelCreateObject(const char* name, REFIID riid, void** ppv, char* message,
                            size_t messageSize);
 
-/* Unloads the modules loaded by TavrelCreateObject whose DllCanUnloadNow answers S_OK and that
-   no creation is using at that moment. */
+/* Unloads the modules loaded by TavrelCreateObject that have been unused for the unload delay:
+   a module goes when its DllCanUnloadNow answers S_OK on a call at least the delay after the
+   call at which it first answered S_OK, with no S_FALSE and no creation from it in between.
+   A module's count reaches zero inside its objects' last Release, which then still runs the
+   module's code for a moment: the delay lets that code return before the module is unloaded.
+   TavrelFreeUnusedLibraries waits 10 minutes, as the platform's CoFreeUnusedLibraries does;
+   call it from time to time (when idle, say). TavrelFreeUnusedLibrariesEx takes the delay in
+   milliseconds: 0xFFFFFFFF is the default, 0 unloads on the first S_OK (safe only where no other
+   thread can be inside a module's code, as in a single-threaded client). */
 void TavrelFreeUnusedLibraries(void);
+void TavrelFreeUnusedLibrariesEx(DWORD unloadDelayMilliseconds);
 
 /* Writes "0x80020006 DISP_E_UNKNOWNNAME: Unknown name." (as much as is known of the value),
    NUL-terminated, into buffer. */
