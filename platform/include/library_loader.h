@@ -1,7 +1,8 @@
 // The library loader seam: load a shared library by file name, look up its exports by name,
-// unload it. One implementation per platform, chosen by the build; everything of the project
-// that loads a library (the encoder binding, the client library, tavrel-regsvr, the tests) goes
-// through it.
+// unload it. One implementation per platform, chosen by the build. The encoder binding,
+// tavrel-regsvr and the tests load through the seam (LibraryLoaderSeam()); the client library
+// loads its modules with a platform loader of its own (MakePlatformLibraryLoader()), kept as
+// long as its modules, so that no replacement of the seam can unload code that a module runs.
 #pragma once
 
 #include <memory>
