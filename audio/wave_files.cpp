@@ -260,7 +260,7 @@ bool WaveAudio::LoadRaw(const std::string& path) {
 }
 
 bool WaveAudio::SaveRaw(const std::string& path) {
-    std::FILE* file = std::fopen(path.c_str(), "wb");
+    std::FILE* file = CreateRegularFile(path);
     if (file == nullptr) {
         SetError(kErrFileOpen, kSourceEngine);
         return false;
