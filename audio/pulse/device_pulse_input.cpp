@@ -1,7 +1,6 @@
 #include "device_pulse_input.h"
 
-#include <algorithm>
-#include <cstring>
+#include "capture_fragment.h"
 
 namespace tavrel::pulse {
 
@@ -17,6 +16,8 @@ DeviceResult PulseInput::Open(const WaveFormat& format) {
     if (const DeviceResult result = ConnectWithFormat(m_connection, format, m_spec);
         result != kDeviceOk)
         return result;
+    // The formats taken: unsigned 8-bit, silent at its middle, or signed 16-bit.
+    m_silence = m_spec.format == PA_SAMPLE_U8 ? 0x80 : 0x00;
     DeviceResult result = kDeviceOk;
     {
         LoopLock lock(m_connection);
@@ -153,15 +154,12 @@ void PulseInput::TakeData() {
         std::size_t count = 0;
         if (pa_stream_peek(m_stream.Get(), &bytes, &count) < 0 || count == 0)
             return;
-        // A null pointer with a count is a hole in the stream: nothing to copy.
-        if (bytes != nullptr && m_queued && m_started) {
-            const std::uint32_t position = m_position.load(std::memory_order_relaxed);
-            const std::size_t taken = std::min<std::size_t>(count, m_length - position);
-            if (taken > 0) {
-                std::memcpy(m_data + position, bytes, taken);
-                m_position.store(position + static_cast<std::uint32_t>(taken),
-                                 std::memory_order_release);
-            }
+        // A null pointer with a count is a hole in the stream: written as silence.
+        if (m_queued && m_started) {
+            CaptureBuffer buffer{m_data, m_length, m_position.load(std::memory_order_relaxed),
+                                 m_silence};
+            if (PutFragment(buffer, bytes, count) > 0)
+                m_position.store(buffer.position, std::memory_order_release);
         }
         pa_stream_drop(m_stream.Get());
         if (m_queued && m_started && !m_corked && BufferFull()) {

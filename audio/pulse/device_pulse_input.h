@@ -45,7 +45,8 @@ class PulseInput final : public InputDevice {
 
     Connection m_connection;
     pa_sample_spec m_spec{};
-    Stream m_stream;  // lock
+    std::uint8_t m_silence = 0;  // the format's silent byte, written for a hole in the stream
+    Stream m_stream;             // lock
 
     // The handed-over buffer; written by the loop's thread while m_queued and m_started.
     std::uint8_t* m_data = nullptr;  // lock
