@@ -61,7 +61,7 @@ TEST_F(RecordSound, RecordsTheToneInput) {
     // Skip the stream's first moments, then look at the tone.
     const Analysis a = Analyse(bytes.data(), SampleAligned(bytes.size() / 4), bytes.size());
     EXPECT_NEAR(a.hz, kServerToneHz, kServerToneHz * 0.05);
-    EXPECT_NEAR(a.rms, kServerToneRms, kServerToneRms * 0.25);
+    EXPECT_NEAR(a.level, kServerToneRms, kServerToneRms * 0.25);
 }
 
 TEST_F(RecordSound, PlayedClipComesBackOnTheMonitorAndEndsAfterItsSound) {
