@@ -165,7 +165,7 @@ Bytes RecordBytes(const WaveFormat& format) {
     return Bytes(image.begin(), image.end());
 }
 
-TEST_F(WaveFiles, LoadTakesTheFormatAsTheFileGivesItWithoutExtraBytes) {
+TEST_F(WaveFiles, LoadTakesTheFormatTheFileGivesWithoutExtraBytes) {
     const Bytes data{1, 0, 2, 0};
     Bytes extensible = PcmFormat(0xFFFE, 1, 32000, 16, false);
     Put16(extensible, 22);
@@ -185,10 +185,12 @@ TEST_F(WaveFiles, LoadTakesTheFormatAsTheFileGivesItWithoutExtraBytes) {
         {"extensible, 40 bytes", extensible, PcmFormat(0xFFFE, 1, 32000, 16)},
         {"16-byte PCM", PcmFormat(1, 2, 8000, 16, false), PcmFormat(1, 2, 8000, 16)},
         {"ADPCM, 20 bytes", adpcm, PcmFormat(0x11, 1, 8000, 4)},
+        // The sample width it does not give stays the former one, the ADPCM load's.
         {"14-byte PCM", oldStyle,
          [&] {
              Bytes e = oldStyle;
-             e.resize(18, 0);
+             Put16(e, 4);
+             Put16(e, 0);
              return e;
          }()},
         {"18 bytes announcing 6 more",
