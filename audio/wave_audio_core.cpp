@@ -29,6 +29,9 @@ WaveAudio::WaveAudio(std::uint16_t channels, std::uint32_t samplesPerSec,
 WaveAudio::WaveAudio(std::uint16_t channels, std::uint32_t samplesPerSec,
                      std::uint16_t bitsPerSample, std::shared_ptr<DeviceFactory> devices)
     : m_devices(devices ? std::move(devices) : DeviceFactorySeam().Current()) {
+    if (auto own = m_devices->ForOneEngine()) {
+        m_devices = std::move(own);
+    }
     SetFormat(channels, samplesPerSec, bitsPerSample);
 }
 

@@ -18,6 +18,7 @@
 
 #include "device.h"
 #include "device_pulse_connection.h"
+#include "device_pulse_session.h"
 #include "device_pulse_stream.h"
 #include "playback_clock.h"
 
@@ -25,7 +26,9 @@ namespace tavrel::pulse {
 
 class PulseOutput final : public OutputDevice {
   public:
-    PulseOutput();
+    // `session`: the connection shared by one engine's devices; without one the device
+    // connects at Open and disconnects at Close.
+    explicit PulseOutput(std::shared_ptr<Session> session = nullptr);
     ~PulseOutput() override;
     PulseOutput(const PulseOutput&) = delete;
     PulseOutput& operator=(const PulseOutput&) = delete;
@@ -69,7 +72,9 @@ class PulseOutput final : public OutputDevice {
     static void OnTiming(pa_stream* stream, int success, void* self);
     static void OnLatencyUpdate(pa_stream* stream, void* self);
 
-    Connection m_connection;
+    bool m_ownSession;
+    std::shared_ptr<Session> m_session;
+    std::shared_ptr<Connection> m_connection;  // from Open to Close
     pa_sample_spec m_spec{};
     Stream m_stream;  // lock
 

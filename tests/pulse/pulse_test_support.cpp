@@ -133,6 +133,11 @@ std::size_t CountEntries(const char* path) {
 
 }  // namespace
 
+bool ThreadsSettleAt(std::size_t count) {
+    return PollUntil([count] { return ThreadCount() <= count; }, Seconds(1)) &&
+           ThreadCount() == count;
+}
+
 std::size_t ThreadCount() {
     return CountEntries("/proc/self/task");
 }

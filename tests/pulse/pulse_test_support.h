@@ -58,6 +58,10 @@ std::pair<std::size_t, std::size_t> LoudSpan(const std::uint8_t* bytes, std::siz
 // Entries in /proc/self/task and /proc/self/fd.
 std::size_t ThreadCount();
 std::size_t FdCount();
+// Whether the thread count comes down to `count` within a second: a joined thread may still be
+// listed for a moment after pthread_join returned (it has yet to be reaped), longer on a busy
+// machine.
+bool ThreadsSettleAt(std::size_t count);
 
 using testing::ScopedEnv;
 
