@@ -73,10 +73,25 @@ DeviceResult PulseOutput::Pause() {
     m_paused = true;
     if (!m_clock.Running() || !m_stream.Alive())
         return kDeviceOk;
-    if (const DeviceResult result = Cork(true); result != kDeviceOk)
-        return result;
-    // Where the sink stopped, so that the position holds from now on.
-    return m_queued ? RefreshTiming() : kDeviceOk;
+    // Where the sink stopped, so that the position holds from now on: asked right behind the
+    // cork, which the server answers first, so that both take one round trip.
+    m_clock.Corking();
+    pa_stream* stream = m_stream.Get();
+    pa_operation* cork = pa_stream_cork(stream, 1, nullptr, nullptr);
+    pa_operation* timing = cork != nullptr && m_queued
+                               ? pa_stream_update_timing_info(stream, &PulseOutput::OnTiming, this)
+                               : nullptr;
+    DeviceResult result = m_connection->WaitForOperation(cork, kOperationTimeout);
+    m_clock.Corked();
+    if (timing != nullptr && result == kDeviceOk) {
+        result = m_connection->WaitForOperation(timing, kOperationTimeout);
+        m_holdTiming = result == kDeviceOk;
+    } else if (timing != nullptr) {
+        pa_operation_cancel(timing);  // no second wait on a server that did not answer
+        pa_operation_unref(timing);
+    }
+    m_timingPending = false;  // answered or cancelled
+    return result;
 }
 
 DeviceResult PulseOutput::Restart() {
@@ -84,6 +99,7 @@ DeviceResult PulseOutput::Restart() {
         return ToResult(PA_ERR_BADSTATE);
     LoopLock lock(*m_connection);
     m_paused = false;
+    m_holdTiming = false;
     if (!m_queued || m_length == 0 || m_clock.Running() || !m_stream.Alive())
         return kDeviceOk;
     return Cork(false);
@@ -162,6 +178,7 @@ void PulseOutput::StopPlayback() {
     m_stream.Release();  // also cancels its timing requests
     m_queued = false;
     m_timingPending = false;
+    m_holdTiming = false;
     m_clock.Stop();
 }
 
@@ -228,7 +245,7 @@ std::uint32_t PulseOutput::PlayedBytes() {
 }
 
 void PulseOutput::RequestTiming() {
-    if (m_timingPending)
+    if (m_timingPending || m_holdTiming)
         return;
     if (pa_operation* update =
             pa_stream_update_timing_info(m_stream.Get(), &PulseOutput::OnTiming, this)) {
@@ -237,16 +254,8 @@ void PulseOutput::RequestTiming() {
     }
 }
 
-DeviceResult PulseOutput::RefreshTiming() {
-    const DeviceResult result = m_connection->WaitForOperation(
-        pa_stream_update_timing_info(m_stream.Get(), &PulseOutput::OnTiming, this),
-        kOperationTimeout);
-    m_timingPending = false;  // answered or cancelled
-    return result;
-}
-
 void PulseOutput::TakeTiming() {
-    if (!m_stream.Exists())
+    if (!m_stream.Exists() || m_holdTiming)
         return;
     const pa_timing_info* info = pa_stream_get_timing_info(m_stream.Get());
     if (info == nullptr)

@@ -63,8 +63,6 @@ class PulseOutput final : public OutputDevice {
     DeviceResult Cork(bool corked);
     // Lock held: asks the server for fresh timing information (one request at a time).
     void RequestTiming();
-    // Lock held: fresh timing information, waited for.
-    DeviceResult RefreshTiming();
     void TakeTiming();
 
     static void OnWrite(pa_stream* stream, std::size_t length, void* self);
@@ -86,6 +84,9 @@ class PulseOutput final : public OutputDevice {
     bool m_paused = false;            // lock: Pause until Restart
     pa_operation* m_drain = nullptr;  // lock
     bool m_timingPending = false;     // lock
+    // lock: the pause's timing has come; later information (a server that takes a moment to
+    // stop, as PipeWire's does) would move the position of a paused stream.
+    bool m_holdTiming = false;
     LibraryTime m_time;
     PlaybackClock m_clock{m_time};  // lock: what was written, run and played since Write
 };
