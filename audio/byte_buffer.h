@@ -3,8 +3,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
-#include <memory>
 
 #include "wave_audio.h"
 
@@ -12,12 +10,12 @@ namespace tavrel {
 
 // Null when the memory cannot be had. A size of 0 gives a valid, empty array.
 inline ByteArray AllocateBytes(std::size_t size) {
-    return ByteArray(static_cast<std::uint8_t*>(std::malloc(size == 0 ? 1 : size)));
+    return ByteArray::Make(size);
 }
 
 // The same, all bytes zero.
 inline ByteArray AllocateZeroedBytes(std::size_t size) {
-    return ByteArray(static_cast<std::uint8_t*>(std::calloc(size == 0 ? 1 : size, 1)));
+    return ByteArray::Make(size, true);
 }
 
 // A count as a size: a negative count counts as 0.

@@ -268,7 +268,7 @@ std::unique_ptr<ChunkFile> OpenChunkFileForRead(const std::string& path) {
 }
 
 std::unique_ptr<ChunkFile> CreateChunkFile(const std::string& path) {
-    std::FILE* file = std::fopen(path.c_str(), "wb");
+    std::FILE* file = CreateRegularFile(path);
     if (file == nullptr) {
         return nullptr;
     }

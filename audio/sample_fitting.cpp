@@ -106,7 +106,7 @@ void WaveAudio::SetSamples(const std::int32_t* source, int count) {
     const std::size_t n = count > 0 && source != nullptr ? static_cast<std::size_t>(count) : 0;
     const std::int64_t size = static_cast<std::int64_t>(n) * m_format.wBitsPerSample / 8;
     if (size > std::numeric_limits<std::int32_t>::max() ||
-        !ReuseOrReplaceBuffer(static_cast<std::int32_t>(size))) {
+        !ReplaceBuffer(static_cast<std::int32_t>(size))) {
         ReplaceBuffer(0);
         return;
     }

@@ -58,7 +58,7 @@ bool WaveAudio::StartRecording(double seconds) {
     if (!OpenInput()) {
         return false;
     }
-    Recycle(std::move(m_inHeader.data), m_inHeader.bufferLength);
+    m_inHeader.data.reset();
     m_inHeader.bufferLength = 0;
     // Zeroed by the allocator: new memory comes zeroed from the system, so no page is touched
     // now (clearing it here would fault in every page at once; the capture reaches them in
@@ -131,10 +131,7 @@ bool WaveAudio::StopRecording() {
         SetError(result, kSourceInput);
         return false;
     }
-    // Handed back and copied out: the capture buffer serves again as the spare (a playback
-    // copy of the capture, most likely next, fits it).
-    Recycle(std::move(m_inHeader.data), m_inHeader.bufferLength);
-    m_inHeader.bufferLength = 0;
+    // The capture buffer stays until the next StartRecording replaces it or Reset releases it.
     return CloseInput();
 }
 

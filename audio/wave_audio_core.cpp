@@ -29,6 +29,9 @@ WaveAudio::WaveAudio(std::uint16_t channels, std::uint32_t samplesPerSec,
 WaveAudio::WaveAudio(std::uint16_t channels, std::uint32_t samplesPerSec,
                      std::uint16_t bitsPerSample, std::shared_ptr<DeviceFactory> devices)
     : m_devices(devices ? std::move(devices) : DeviceFactorySeam().Current()) {
+    if (auto own = m_devices->ForOneEngine()) {
+        m_devices = std::move(own);
+    }
     SetFormat(channels, samplesPerSec, bitsPerSample);
 }
 
@@ -50,10 +53,8 @@ bool WaveAudio::Reset() {
         return false;
     }
     // The devices are closed: nothing borrows the arrays any more.
-    Recycle(std::move(m_pBuffer), static_cast<std::size_t>(m_nBufferSize));
+    m_pBuffer.reset();
     m_nBufferSize = 0;
-    Recycle(std::move(m_inHeader.data), m_inHeader.bufferLength);
-    Recycle(std::move(m_outHeader.data), m_outHeader.bufferLength);
     m_inHeader = WaveHeader{};
     m_outHeader = WaveHeader{};
     return true;
@@ -137,44 +138,15 @@ template std::uint32_t WaveAudio::QueryPosition(InputDevice&, int);
 template std::uint32_t WaveAudio::QueryPosition(OutputDevice&, int);
 
 bool WaveAudio::ReplaceBuffer(std::int32_t size) {
-    Recycle(std::move(m_pBuffer), static_cast<std::size_t>(m_nBufferSize));
+    m_pBuffer.reset();
     m_nBufferSize = 0;
-    auto bytes = NewBytes(size > 0 ? static_cast<std::size_t>(size) : 0);
+    auto bytes = AllocateBytes(size > 0 ? static_cast<std::size_t>(size) : 0);
     if (!bytes) {
         return false;
     }
     m_pBuffer = std::move(bytes);
     m_nBufferSize = size > 0 ? size : 0;
     return true;
-}
-
-bool WaveAudio::ReuseOrReplaceBuffer(std::int32_t size) {
-    if (m_pBuffer && size > 0 && size <= m_nBufferSize && m_nBufferSize / 2 <= size) {
-        m_nBufferSize = size;
-        return true;
-    }
-    return ReplaceBuffer(size);
-}
-
-ByteArray WaveAudio::NewBytes(std::size_t size) {
-    if (m_spare && size <= m_spareSize && m_spareSize / 2 <= size && size > 0) {
-        m_spareSize = 0;
-        return std::move(m_spare);
-    }
-    return AllocateBytes(size);
-}
-
-void WaveAudio::Recycle(ByteArray bytes, std::size_t size) {
-    // Enough for a 30-second buffer of any usual format; a larger array is not held on to.
-    constexpr std::size_t kSpareLimit = std::size_t{8} << 20;
-    if (bytes && size > m_spareSize && size <= kSpareLimit) {
-        m_spare = std::move(bytes);
-        m_spareSize = size;
-    }
-}
-
-void WaveAudio::GiveSpareMemory(ByteArray bytes, std::size_t size) {
-    Recycle(std::move(bytes), size);
 }
 
 }  // namespace tavrel

@@ -44,9 +44,9 @@ bool WaveAudio::Play() {
         }
     }
     const auto length = static_cast<std::uint32_t>(m_nBufferSize);
-    Recycle(std::move(m_outHeader.data), m_outHeader.bufferLength);
+    m_outHeader.data.reset();
     m_outHeader.bufferLength = 0;
-    auto copy = NewBytes(length);
+    auto copy = AllocateBytes(length);
     if (!copy) {
         SetError(kErrUnspecified, kSourceEngine);
         return false;
@@ -89,13 +89,13 @@ bool WaveAudio::Pause() {
 }
 
 bool WaveAudio::Resume() {
-    if (!m_bOutOpen) {
-        // Nothing to resume: no device to ask.
-        SetError(kErrUnspecified, kSourceEngine);
-        return false;
-    }
     if (!m_bPaused) {
         return true;
+    }
+    if (!m_bOutOpen) {
+        // Paused without a device (it was closed under the pause): nothing to ask.
+        SetError(kErrUnspecified, kSourceEngine);
+        return false;
     }
     const DeviceResult result = m_hWaveOut->Restart();
     if (result != kDeviceOk) {

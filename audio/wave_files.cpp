@@ -70,9 +70,8 @@ bool WaveAudio::LoadWave(const std::string& path) {
     std::uint8_t image[kFormatRecordSize] = {};
     const std::int64_t got = file->Read(image, wanted);
     const WaveFormat previous = m_format;
-    // The record is the file's: a field the chunk does not give is 0, and no extra format
-    // bytes are kept, so none are announced.
-    m_format = WaveFormat{};
+    // The chunk's bytes go into the record from its first byte: a field a short chunk does not
+    // give keeps its former value. No extra format bytes are kept, so none are announced.
     if (got > 0) {
         FormatFromBytes(m_format, image, static_cast<std::size_t>(got));
     }
@@ -260,7 +259,7 @@ bool WaveAudio::LoadRaw(const std::string& path) {
 }
 
 bool WaveAudio::SaveRaw(const std::string& path) {
-    std::FILE* file = std::fopen(path.c_str(), "wb");
+    std::FILE* file = CreateRegularFile(path);
     if (file == nullptr) {
         SetError(kErrFileOpen, kSourceEngine);
         return false;
@@ -293,11 +292,10 @@ int WaveAudio::CopyBytes(std::uint8_t* destination, int count) const {
 void WaveAudio::SetBytes(const std::uint8_t* source, int count) {
     const int n = source != nullptr && count > 0 ? count : 0;
     // The source may be the sample buffer itself (GetBuffer): copied before that buffer goes.
-    ByteArray bytes = NewBytes(static_cast<std::size_t>(n));
+    ByteArray bytes = AllocateBytes(static_cast<std::size_t>(n));
     if (bytes && n > 0) {
         std::memcpy(bytes.get(), source, static_cast<std::size_t>(n));
     }
-    Recycle(std::move(m_pBuffer), static_cast<std::size_t>(m_nBufferSize));
     m_pBuffer = std::move(bytes);
     m_nBufferSize = m_pBuffer ? n : 0;
 }

@@ -51,17 +51,11 @@ HRESULT STDMETHODCALLTYPE CRecord::StartRecord(BSTR key) {
         m_strCurrentKey = NarrowFromBstr(key);
         // Whatever waited for StopRecord is discarded by the new start (or by the empty key).
         DropWaitingCapture();
-        m_reserve.Drop();
         if (m_strCurrentKey.empty()) {
             return;
         }
         m_pWave->Reset();
-        if (m_pWave->StartRecording(m_dMaxSeconds)) {
-            const std::uint32_t bytes = m_pWave->GetCaptureBufferSize();
-            const int bytesPerSample = m_pWave->GetBitsPerSample() / 8;
-            m_reserve.Prepare(
-                bytesPerSample > 0 ? bytes / static_cast<std::uint32_t>(bytesPerSample) : 0, bytes);
-        }
+        m_pWave->StartRecording(m_dMaxSeconds);
     });
 }
 
@@ -70,15 +64,12 @@ HRESULT STDMETHODCALLTYPE CRecord::StopRecord() {
         if (m_strCurrentKey.empty()) {
             return;
         }
-        // The engine's copy of the capture goes into memory made ready meanwhile.
-        auto [spare, spareSize] = m_reserve.TakeBytes();
-        m_pWave->GiveSpareMemory(std::move(spare), spareSize);
         m_pWave->StopRecording();
         const std::size_t count = m_bCaptureKeptAside
                                       ? m_waitingCapture.size()
                                       : static_cast<std::size_t>(m_pWave->GetSampleCount());
         // Not cleared first: every sample is written below.
-        std::unique_ptr<std::int32_t[]> samples = m_reserve.Take(count);
+        OwnedArray<std::int32_t> samples = OwnedArray<std::int32_t>::Make(count);
         if (!samples) {
             throw std::bad_alloc();
         }

@@ -49,7 +49,7 @@ class ChunkFile {
 
 // The portable chunk files. Null when the path cannot be opened or is not a regular file.
 std::unique_ptr<ChunkFile> OpenChunkFileForRead(const std::string& path);
-// Creates or truncates the file; null when it cannot.
+// Creates or truncates the file; null when it cannot, or the path names no regular file.
 std::unique_ptr<ChunkFile> CreateChunkFile(const std::string& path);
 
 // Where the engine's WAVE operations get their files: the portable ones unless replaced

@@ -64,6 +64,9 @@ class DeviceFactory {
     virtual std::unique_ptr<OutputDevice> CreateOutput() = 0;
     virtual std::string InputErrorText(DeviceResult code) = 0;
     virtual std::string OutputErrorText(DeviceResult code) = 0;
+    // The devices one engine uses while it lives, sharing what is worth keeping between them
+    // (a sound server connection); null when this factory's own devices serve as they are.
+    virtual std::shared_ptr<DeviceFactory> ForOneEngine() { return nullptr; }
 };
 
 // The platform's devices (chosen by the build).

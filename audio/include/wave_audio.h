@@ -4,21 +4,18 @@
 #pragma once
 
 #include <cstdint>
-#include <cstdlib>
 #include <memory>
 #include <string>
 
 #include "device.h"
+#include "owned_array.h"
 #include "wave_format.h"
 
 namespace tavrel {
 
-// The engine's byte arrays come from std::malloc or std::calloc (calloc gives zeroed memory
-// without touching pages the system hands over zeroed already).
-struct FreeBytes {
-    void operator()(std::uint8_t* bytes) const noexcept { std::free(bytes); }
-};
-using ByteArray = std::unique_ptr<std::uint8_t[], FreeBytes>;
+// The engine's byte arrays: a large one mapped on its own (owned_array.h), released as soon as
+// it is replaced.
+using ByteArray = OwnedArray<std::uint8_t>;
 
 // A transfer buffer and its bookkeeping, owned by the engine; the device only borrows the bytes.
 struct WaveHeader {
@@ -59,8 +56,6 @@ class WaveAudio final {
     bool IsPaused() const;
     int GetSampleCount() const;
     int GetBufferSize() const { return m_nBufferSize; }
-    // Bytes the capture under way can take (0 when none runs or was started).
-    std::uint32_t GetCaptureBufferSize() const { return m_inHeader.bufferLength; }
     std::uint16_t GetChannels() const { return m_format.nChannels; }
     std::uint32_t GetSamplesPerSec() const { return m_format.nSamplesPerSec; }
     std::uint16_t GetBitsPerSample() const { return m_format.wBitsPerSample; }
@@ -81,11 +76,6 @@ class WaveAudio final {
 
     // Sample fitting
     void SetSamples(const std::int32_t* source, int count);
-
-    // Memory for the engine's next byte array of at most `size` bytes and at least half as
-    // many, instead of new memory (the contents do not matter). A caller that has faulted the
-    // pages in while nothing else ran spares the engine's commands those faults.
-    void GiveSpareMemory(ByteArray bytes, std::size_t size);
 
     // Files
     bool LoadWave(const std::string& path);
@@ -111,14 +101,6 @@ class WaveAudio final {
     // Replaces the sample buffer with `size` bytes (contents uninitialised); false when the
     // memory cannot be had, leaving an empty buffer.
     bool ReplaceBuffer(std::int32_t size);
-    // The same, keeping the present memory when `size` bytes use at least half of it.
-    bool ReuseOrReplaceBuffer(std::int32_t size);
-    // A byte array of `size` bytes, contents unspecified: the spare when it fits, else new
-    // memory; null when the memory cannot be had.
-    ByteArray NewBytes(std::size_t size);
-    // Keeps an array of `size` bytes that the engine no longer uses as its spare, when it is
-    // larger than the spare there is; else frees it.
-    void Recycle(ByteArray bytes, std::size_t size);
 
     WaveFormat m_format;
     WaveHeader m_inHeader;
@@ -130,13 +112,9 @@ class WaveAudio final {
     bool m_bPaused = false;
     bool m_bInOpen = false;
     bool m_bOutOpen = false;
-    // At least m_nBufferSize bytes.
+    // m_nBufferSize bytes.
     ByteArray m_pBuffer;
     std::int32_t m_nBufferSize = 0;
-    // One array no longer in use, kept for the next that fits: memory that is already in use
-    // costs no page faults, which on a 30-second buffer cost more than copying it.
-    ByteArray m_spare;
-    std::size_t m_spareSize = 0;
     std::string m_strError;
     std::shared_ptr<DeviceFactory> m_devices;
 };

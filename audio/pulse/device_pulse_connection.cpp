@@ -149,18 +149,8 @@ void Connection::StopTimer(pa_time_event* timer) {
     api->time_free(timer);
 }
 
-DeviceResult ConnectWithFormat(Connection& connection, const WaveFormat& format,
-                               pa_sample_spec& sampleFormat) {
-    if (connection.IsConnected())
-        return ToResult(PA_ERR_BADSTATE);
-    if (const DeviceResult result = ToSampleSpec(format, sampleFormat); result != kDeviceOk)
-        return result;
-    return connection.Connect("Tavrel");
-}
-
-DeviceResult CheckHandedOverBuffer(const Connection& connection, const void* data,
-                                   std::uint32_t length) {
-    if (!connection.IsConnected())
+DeviceResult CheckHandedOverBuffer(bool open, const void* data, std::uint32_t length) {
+    if (!open)
         return ToResult(PA_ERR_BADSTATE);
     if (data == nullptr && length > 0)
         return ToResult(PA_ERR_INVALID);

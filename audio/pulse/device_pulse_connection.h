@@ -117,13 +117,7 @@ DeviceResult Connection::WaitUntil(Done done, pa_usec_t timeout) {
     return result;
 }
 
-// The first steps of Open, alike for both directions: not connected yet, a format libpulse can
-// take (stored in `sampleFormat`), then the connection. Call without the lock.
-DeviceResult ConnectWithFormat(Connection& connection, const WaveFormat& format,
-                               pa_sample_spec& sampleFormat);
-
-// The checks of Prepare that need no lock: connected, and bytes to go with a length.
-DeviceResult CheckHandedOverBuffer(const Connection& connection, const void* data,
-                                   std::uint32_t length);
+// The checks of Prepare that need no lock: open, and bytes to go with a length.
+DeviceResult CheckHandedOverBuffer(bool open, const void* data, std::uint32_t length);
 
 }  // namespace tavrel::pulse

@@ -1,12 +1,13 @@
 #include "device_pulse_input.h"
 
-#include <algorithm>
-#include <cstring>
+#include "capture_fragment.h"
 
 namespace tavrel::pulse {
 
-PulseInput::PulseInput()
-    : m_stream(m_connection, "Tavrel capture",
+PulseInput::PulseInput(std::shared_ptr<Session> session)
+    : m_ownSession(session == nullptr),
+      m_session(session ? std::move(session) : std::make_shared<Session>()),
+      m_stream(m_connection, "Tavrel capture",
                [this](pa_stream* stream) { return ConnectRecord(stream); }) {}
 
 PulseInput::~PulseInput() {
@@ -14,12 +15,14 @@ PulseInput::~PulseInput() {
 }
 
 DeviceResult PulseInput::Open(const WaveFormat& format) {
-    if (const DeviceResult result = ConnectWithFormat(m_connection, format, m_spec);
+    if (const DeviceResult result = OpenWithFormat(*m_session, m_connection, format, m_spec);
         result != kDeviceOk)
         return result;
+    // The formats taken: unsigned 8-bit, silent at its middle, or signed 16-bit.
+    m_silence = m_spec.format == PA_SAMPLE_U8 ? 0x80 : 0x00;
     DeviceResult result = kDeviceOk;
     {
-        LoopLock lock(m_connection);
+        LoopLock lock(*m_connection);
         m_position.store(0, std::memory_order_relaxed);
         result = m_stream.Connect(m_spec);
     }
@@ -29,10 +32,10 @@ DeviceResult PulseInput::Open(const WaveFormat& format) {
 }
 
 DeviceResult PulseInput::Prepare(std::uint8_t* data, std::uint32_t length) {
-    if (const DeviceResult result = CheckHandedOverBuffer(m_connection, data, length);
+    if (const DeviceResult result = CheckHandedOverBuffer(m_connection != nullptr, data, length);
         result != kDeviceOk)
         return result;
-    LoopLock lock(m_connection);
+    LoopLock lock(*m_connection);
     if (m_queued)
         return ToResult(PA_ERR_BADSTATE);
     m_data = data;
@@ -42,11 +45,11 @@ DeviceResult PulseInput::Prepare(std::uint8_t* data, std::uint32_t length) {
 }
 
 DeviceResult PulseInput::AddBuffer() {
-    if (!m_connection.IsConnected() || !m_prepared)
+    if (!m_connection || !m_prepared)
         return ToResult(PA_ERR_BADSTATE);
-    LoopLock lock(m_connection);
-    if (!m_connection.Alive())
-        return m_connection.FailureCode();
+    LoopLock lock(*m_connection);
+    if (!m_connection->Alive())
+        return m_connection->FailureCode();
     if (m_queued)
         return ToResult(PA_ERR_BADSTATE);
     m_queued = true;
@@ -54,11 +57,11 @@ DeviceResult PulseInput::AddBuffer() {
 }
 
 DeviceResult PulseInput::Start() {
-    if (!m_connection.IsConnected())
+    if (!m_connection)
         return ToResult(PA_ERR_BADSTATE);
-    LoopLock lock(m_connection);
-    if (!m_connection.Alive())
-        return m_connection.FailureCode();
+    LoopLock lock(*m_connection);
+    if (!m_connection->Alive())
+        return m_connection->FailureCode();
     // After a Reset (or a killed stream): a fresh one.
     if (const DeviceResult result = m_stream.Renew(m_spec); result != kDeviceOk)
         return result;
@@ -66,12 +69,12 @@ DeviceResult PulseInput::Start() {
     if (!m_corked || (m_queued && BufferFull()))
         return kDeviceOk;  // running already, or nothing more to take
     m_corked = false;
-    return m_connection.WaitForOperation(pa_stream_cork(m_stream.Get(), 0, nullptr, nullptr),
-                                         kOperationTimeout);
+    return m_connection->WaitForOperation(pa_stream_cork(m_stream.Get(), 0, nullptr, nullptr),
+                                          kOperationTimeout);
 }
 
 DeviceResult PulseInput::GetPosition(DevicePosition& position) {
-    if (!m_connection.IsConnected())
+    if (!m_connection)
         return ToResult(PA_ERR_BADSTATE);
     position.inBytes = true;
     position.bytes = m_position.load(std::memory_order_acquire);
@@ -79,9 +82,9 @@ DeviceResult PulseInput::GetPosition(DevicePosition& position) {
 }
 
 DeviceResult PulseInput::Reset() {
-    if (!m_connection.IsConnected())
+    if (!m_connection)
         return ToResult(PA_ERR_BADSTATE);
-    LoopLock lock(m_connection);
+    LoopLock lock(*m_connection);
     StopCapture();
     m_position.store(0, std::memory_order_relaxed);
     return kDeviceOk;
@@ -91,7 +94,7 @@ DeviceResult PulseInput::Unprepare() {
     if (!m_prepared)
         return kDeviceOk;
     {
-        LoopLock lock(m_connection);
+        LoopLock lock(*m_connection);
         // A buffer still being filled is not handed back; a full one is.
         if (m_queued && !BufferFull())
             return ToResult(PA_ERR_BADSTATE);
@@ -104,15 +107,18 @@ DeviceResult PulseInput::Unprepare() {
 }
 
 DeviceResult PulseInput::Close() {
-    if (!m_connection.IsConnected())
+    if (!m_connection)
         return kDeviceOk;
     {
-        LoopLock lock(m_connection);
+        LoopLock lock(*m_connection);
         StopCapture();
         m_data = nullptr;
         m_length = 0;
     }
-    m_connection.Disconnect();
+    // The engine's connection stays for its next open; a device's own goes with its Close.
+    m_connection.reset();
+    if (m_ownSession)
+        m_session->Drop();
     m_prepared = false;
     m_position.store(0, std::memory_order_relaxed);
     return kDeviceOk;
@@ -153,15 +159,12 @@ void PulseInput::TakeData() {
         std::size_t count = 0;
         if (pa_stream_peek(m_stream.Get(), &bytes, &count) < 0 || count == 0)
             return;
-        // A null pointer with a count is a hole in the stream: nothing to copy.
-        if (bytes != nullptr && m_queued && m_started) {
-            const std::uint32_t position = m_position.load(std::memory_order_relaxed);
-            const std::size_t taken = std::min<std::size_t>(count, m_length - position);
-            if (taken > 0) {
-                std::memcpy(m_data + position, bytes, taken);
-                m_position.store(position + static_cast<std::uint32_t>(taken),
-                                 std::memory_order_release);
-            }
+        // A null pointer with a count is a hole in the stream: written as silence.
+        if (m_queued && m_started) {
+            CaptureBuffer buffer{m_data, m_length, m_position.load(std::memory_order_relaxed),
+                                 m_silence};
+            if (PutFragment(buffer, bytes, count) > 0)
+                m_position.store(buffer.position, std::memory_order_release);
         }
         pa_stream_drop(m_stream.Get());
         if (m_queued && m_started && !m_corked && BufferFull()) {

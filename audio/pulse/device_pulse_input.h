@@ -12,13 +12,16 @@
 
 #include "device.h"
 #include "device_pulse_connection.h"
+#include "device_pulse_session.h"
 #include "device_pulse_stream.h"
 
 namespace tavrel::pulse {
 
 class PulseInput final : public InputDevice {
   public:
-    PulseInput();
+    // `session`: the connection shared by one engine's devices; without one the device
+    // connects at Open and disconnects at Close.
+    explicit PulseInput(std::shared_ptr<Session> session = nullptr);
     ~PulseInput() override;
     PulseInput(const PulseInput&) = delete;
     PulseInput& operator=(const PulseInput&) = delete;
@@ -43,9 +46,12 @@ class PulseInput final : public InputDevice {
     static void OnRead(pa_stream* stream, std::size_t length, void* self);
     void TakeData();
 
-    Connection m_connection;
+    bool m_ownSession;
+    std::shared_ptr<Session> m_session;
+    std::shared_ptr<Connection> m_connection;  // from Open to Close
     pa_sample_spec m_spec{};
-    Stream m_stream;  // lock
+    std::uint8_t m_silence = 0;  // the format's silent byte, written for a hole in the stream
+    Stream m_stream;             // lock
 
     // The handed-over buffer; written by the loop's thread while m_queued and m_started.
     std::uint8_t* m_data = nullptr;  // lock

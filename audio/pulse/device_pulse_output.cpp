@@ -6,8 +6,10 @@
 
 namespace tavrel::pulse {
 
-PulseOutput::PulseOutput()
-    : m_stream(m_connection, "Tavrel playback",
+PulseOutput::PulseOutput(std::shared_ptr<Session> session)
+    : m_ownSession(session == nullptr),
+      m_session(session ? std::move(session) : std::make_shared<Session>()),
+      m_stream(m_connection, "Tavrel playback",
                [this](pa_stream* stream) { return ConnectPlayback(stream); }) {}
 
 PulseOutput::~PulseOutput() {
@@ -15,12 +17,12 @@ PulseOutput::~PulseOutput() {
 }
 
 DeviceResult PulseOutput::Open(const WaveFormat& format) {
-    if (const DeviceResult result = ConnectWithFormat(m_connection, format, m_spec);
+    if (const DeviceResult result = OpenWithFormat(*m_session, m_connection, format, m_spec);
         result != kDeviceOk)
         return result;
     DeviceResult result = kDeviceOk;
     {
-        LoopLock lock(m_connection);
+        LoopLock lock(*m_connection);
         m_paused = false;
         m_clock.SetFormat({m_spec.rate, static_cast<std::uint32_t>(pa_frame_size(&m_spec))});
         result = m_stream.Connect(m_spec);
@@ -31,10 +33,10 @@ DeviceResult PulseOutput::Open(const WaveFormat& format) {
 }
 
 DeviceResult PulseOutput::Prepare(const std::uint8_t* data, std::uint32_t length) {
-    if (const DeviceResult result = CheckHandedOverBuffer(m_connection, data, length);
+    if (const DeviceResult result = CheckHandedOverBuffer(m_connection != nullptr, data, length);
         result != kDeviceOk)
         return result;
-    LoopLock lock(m_connection);
+    LoopLock lock(*m_connection);
     if (m_queued)
         return ToResult(PA_ERR_BADSTATE);
     m_data = data;
@@ -44,11 +46,11 @@ DeviceResult PulseOutput::Prepare(const std::uint8_t* data, std::uint32_t length
 }
 
 DeviceResult PulseOutput::Write() {
-    if (!m_connection.IsConnected() || !m_prepared)
+    if (!m_connection || !m_prepared)
         return ToResult(PA_ERR_BADSTATE);
-    LoopLock lock(m_connection);
-    if (!m_connection.Alive())
-        return m_connection.FailureCode();
+    LoopLock lock(*m_connection);
+    if (!m_connection->Alive())
+        return m_connection->FailureCode();
     if (m_queued)
         return ToResult(PA_ERR_BADSTATE);
     // After a Reset (or a killed stream): a fresh one.
@@ -65,41 +67,57 @@ DeviceResult PulseOutput::Write() {
 }
 
 DeviceResult PulseOutput::Pause() {
-    if (!m_connection.IsConnected())
+    if (!m_connection)
         return ToResult(PA_ERR_BADSTATE);
-    LoopLock lock(m_connection);
+    LoopLock lock(*m_connection);
     m_paused = true;
     if (!m_clock.Running() || !m_stream.Alive())
         return kDeviceOk;
-    if (const DeviceResult result = Cork(true); result != kDeviceOk)
-        return result;
-    // Where the sink stopped, so that the position holds from now on.
-    return m_queued ? RefreshTiming() : kDeviceOk;
+    // Where the sink stopped, so that the position holds from now on: asked right behind the
+    // cork, which the server answers first, so that both take one round trip.
+    m_clock.Corking();
+    pa_stream* stream = m_stream.Get();
+    pa_operation* cork = pa_stream_cork(stream, 1, nullptr, nullptr);
+    pa_operation* timing = cork != nullptr && m_queued
+                               ? pa_stream_update_timing_info(stream, &PulseOutput::OnTiming, this)
+                               : nullptr;
+    DeviceResult result = m_connection->WaitForOperation(cork, kOperationTimeout);
+    m_clock.Corked();
+    if (timing != nullptr && result == kDeviceOk) {
+        result = m_connection->WaitForOperation(timing, kOperationTimeout);
+        m_holdTiming = result == kDeviceOk;
+    } else if (timing != nullptr) {
+        pa_operation_cancel(timing);  // no second wait on a server that did not answer
+        pa_operation_unref(timing);
+    }
+    m_timingPending = false;  // answered or cancelled
+    return result;
 }
 
 DeviceResult PulseOutput::Restart() {
-    if (!m_connection.IsConnected())
+    if (!m_connection)
         return ToResult(PA_ERR_BADSTATE);
-    LoopLock lock(m_connection);
+    LoopLock lock(*m_connection);
     m_paused = false;
+    m_holdTiming = false;
     if (!m_queued || m_length == 0 || m_clock.Running() || !m_stream.Alive())
         return kDeviceOk;
     return Cork(false);
 }
 
 DeviceResult PulseOutput::GetPosition(DevicePosition& position) {
-    if (!m_connection.IsConnected())
+    if (!m_connection)
         return ToResult(PA_ERR_BADSTATE);
-    LoopLock lock(m_connection);
+    LoopLock lock(*m_connection);
     position.inBytes = true;
     position.bytes = PlayedBytes();
     return kDeviceOk;
 }
 
 DeviceResult PulseOutput::Reset() {
-    if (!m_connection.IsConnected())
+    if (!m_connection)
         return ToResult(PA_ERR_BADSTATE);
-    LoopLock lock(m_connection);
+    LoopLock lock(*m_connection);
     StopPlayback();
     return kDeviceOk;
 }
@@ -108,7 +126,7 @@ DeviceResult PulseOutput::Unprepare() {
     if (!m_prepared)
         return kDeviceOk;
     {
-        LoopLock lock(m_connection);
+        LoopLock lock(*m_connection);
         // A buffer still playing is not handed back; one played to its end is.
         if (m_queued && PlayedBytes() < m_length)
             return ToResult(PA_ERR_BADSTATE);
@@ -120,16 +138,19 @@ DeviceResult PulseOutput::Unprepare() {
 }
 
 DeviceResult PulseOutput::Close() {
-    if (!m_connection.IsConnected())
+    if (!m_connection)
         return kDeviceOk;
     {
-        LoopLock lock(m_connection);
+        LoopLock lock(*m_connection);
         StopPlayback();
         m_data = nullptr;
         m_length = 0;
         m_paused = false;
     }
-    m_connection.Disconnect();
+    // The engine's connection stays for its next open; a device's own goes with its Close.
+    m_connection.reset();
+    if (m_ownSession)
+        m_session->Drop();
     m_prepared = false;
     return kDeviceOk;
 }
@@ -157,6 +178,7 @@ void PulseOutput::StopPlayback() {
     m_stream.Release();  // also cancels its timing requests
     m_queued = false;
     m_timingPending = false;
+    m_holdTiming = false;
     m_clock.Stop();
 }
 
@@ -165,7 +187,7 @@ DeviceResult PulseOutput::Cork(bool corked) {
         m_clock.Corking();
     else
         m_clock.Uncorking();
-    const DeviceResult result = m_connection.WaitForOperation(
+    const DeviceResult result = m_connection->WaitForOperation(
         pa_stream_cork(m_stream.Get(), corked ? 1 : 0, nullptr, nullptr), kOperationTimeout);
     if (corked)
         m_clock.Corked();
@@ -223,7 +245,7 @@ std::uint32_t PulseOutput::PlayedBytes() {
 }
 
 void PulseOutput::RequestTiming() {
-    if (m_timingPending)
+    if (m_timingPending || m_holdTiming)
         return;
     if (pa_operation* update =
             pa_stream_update_timing_info(m_stream.Get(), &PulseOutput::OnTiming, this)) {
@@ -232,16 +254,8 @@ void PulseOutput::RequestTiming() {
     }
 }
 
-DeviceResult PulseOutput::RefreshTiming() {
-    const DeviceResult result = m_connection.WaitForOperation(
-        pa_stream_update_timing_info(m_stream.Get(), &PulseOutput::OnTiming, this),
-        kOperationTimeout);
-    m_timingPending = false;  // answered or cancelled
-    return result;
-}
-
 void PulseOutput::TakeTiming() {
-    if (!m_stream.Exists())
+    if (!m_stream.Exists() || m_holdTiming)
         return;
     const pa_timing_info* info = pa_stream_get_timing_info(m_stream.Get());
     if (info == nullptr)

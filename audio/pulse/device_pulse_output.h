@@ -18,6 +18,7 @@
 
 #include "device.h"
 #include "device_pulse_connection.h"
+#include "device_pulse_session.h"
 #include "device_pulse_stream.h"
 #include "playback_clock.h"
 
@@ -25,7 +26,9 @@ namespace tavrel::pulse {
 
 class PulseOutput final : public OutputDevice {
   public:
-    PulseOutput();
+    // `session`: the connection shared by one engine's devices; without one the device
+    // connects at Open and disconnects at Close.
+    explicit PulseOutput(std::shared_ptr<Session> session = nullptr);
     ~PulseOutput() override;
     PulseOutput(const PulseOutput&) = delete;
     PulseOutput& operator=(const PulseOutput&) = delete;
@@ -60,8 +63,6 @@ class PulseOutput final : public OutputDevice {
     DeviceResult Cork(bool corked);
     // Lock held: asks the server for fresh timing information (one request at a time).
     void RequestTiming();
-    // Lock held: fresh timing information, waited for.
-    DeviceResult RefreshTiming();
     void TakeTiming();
 
     static void OnWrite(pa_stream* stream, std::size_t length, void* self);
@@ -69,7 +70,9 @@ class PulseOutput final : public OutputDevice {
     static void OnTiming(pa_stream* stream, int success, void* self);
     static void OnLatencyUpdate(pa_stream* stream, void* self);
 
-    Connection m_connection;
+    bool m_ownSession;
+    std::shared_ptr<Session> m_session;
+    std::shared_ptr<Connection> m_connection;  // from Open to Close
     pa_sample_spec m_spec{};
     Stream m_stream;  // lock
 
@@ -81,6 +84,9 @@ class PulseOutput final : public OutputDevice {
     bool m_paused = false;            // lock: Pause until Restart
     pa_operation* m_drain = nullptr;  // lock
     bool m_timingPending = false;     // lock
+    // lock: the pause's timing has come; later information (a server that takes a moment to
+    // stop, as PipeWire's does) would move the position of a paused stream.
+    bool m_holdTiming = false;
     LibraryTime m_time;
     PlaybackClock m_clock{m_time};  // lock: what was written, run and played since Write
 };

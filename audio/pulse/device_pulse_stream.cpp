@@ -4,12 +4,13 @@
 
 namespace tavrel::pulse {
 
-Stream::Stream(Connection& connection, const char* name, ConnectFunction connect)
+Stream::Stream(const std::shared_ptr<Connection>& connection, const char* name,
+               ConnectFunction connect)
     : m_connection(connection), m_name(name), m_connect(std::move(connect)) {}
 
 DeviceResult Stream::Connect(const pa_sample_spec& format) {
     Release();
-    pa_context* context = m_connection.Context();
+    pa_context* context = m_connection->Context();
     m_stream = pa_stream_new(context, m_name, &format, nullptr);
     if (m_stream == nullptr)
         return ToResult(pa_context_errno(context));
@@ -19,7 +20,7 @@ DeviceResult Stream::Connect(const pa_sample_spec& format) {
     if (m_connect(m_stream) < 0) {
         result = ToResult(pa_context_errno(context));
     } else {
-        result = m_connection.WaitUntil(
+        result = m_connection->WaitUntil(
             [this] { return pa_stream_get_state(m_stream) != PA_STREAM_CREATING; },
             kConnectTimeout);
         if (result == kDeviceOk && pa_stream_get_state(m_stream) != PA_STREAM_READY)
@@ -50,12 +51,12 @@ void Stream::Release() {
 }
 
 bool Stream::Alive() const {
-    return m_connection.Alive() && m_stream != nullptr &&
+    return m_connection->Alive() && m_stream != nullptr &&
            pa_stream_get_state(m_stream) == PA_STREAM_READY;
 }
 
 void Stream::OnState(pa_stream* /*stream*/, void* self) {
-    static_cast<Stream*>(self)->m_connection.Signal();
+    static_cast<Stream*>(self)->m_connection->Signal();
 }
 
 }  // namespace tavrel::pulse

@@ -6,6 +6,7 @@
 #include <pulse/pulseaudio.h>
 
 #include <functional>
+#include <memory>
 
 #include "device_pulse_connection.h"
 
@@ -17,7 +18,9 @@ class Stream final {
     // or pa_stream_connect_record), giving the library's result (negative: failed).
     using ConnectFunction = std::function<int(pa_stream* stream)>;
 
-    Stream(Connection& connection, const char* name, ConnectFunction connect);
+    // `connection`: the owner's, set while it is open.
+    Stream(const std::shared_ptr<Connection>& connection, const char* name,
+           ConnectFunction connect);
     // The owner releases the stream (Release) before its connection disconnects.
     ~Stream() = default;
     Stream(const Stream&) = delete;
@@ -40,7 +43,7 @@ class Stream final {
   private:
     static void OnState(pa_stream* stream, void* self);
 
-    Connection& m_connection;
+    const std::shared_ptr<Connection>& m_connection;
     const char* m_name;
     ConnectFunction m_connect;
     pa_stream* m_stream = nullptr;

@@ -15,7 +15,6 @@
 #include "atl.h"
 #include "com_platform.h"
 #include "resource.h"
-#include "sample_reserve.h"
 #include "wave_audio.h"
 
 // The interface header is generated (by widl on Windows): its interfaces have no virtual
@@ -30,7 +29,7 @@ namespace tavrel {
 // One named recording: mono 16-bit PCM values at 32000 Hz, one per element.
 struct Clip {
     std::string key;
-    std::unique_ptr<std::int32_t[]> samples;
+    OwnedArray<std::int32_t> samples;  // exactly `count` elements
     std::int32_t count = 0;
 };
 
@@ -92,8 +91,6 @@ class CRecord : public atl::CComObjectRootEx<atl::CComSingleThreadModel>,
     // engine's sample buffer, so that StopRecord still stores what was recorded.
     std::vector<std::int32_t> m_waitingCapture;
     bool m_bCaptureKeptAside = false;
-    // The memory of the next clip, made ready while the capture runs.
-    SampleReserve m_reserve;
 
     void KeepWaitingCaptureAside();
     void DropWaitingCapture();

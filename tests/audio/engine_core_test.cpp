@@ -134,6 +134,38 @@ TEST_F(EngineCore, ResetDuringCaptureDiscardsIt) {
     EXPECT_EQ(devices.script().openInputs, 0);
 }
 
+// The engine holds its three arrays (capture buffer, sample buffer, playback copy) at exactly
+// their sizes: one that is replaced is released at once, and Reset releases all three.
+TEST_F(EngineCore, ArraysAreReleasedWhenReplacedAndAllByReset) {
+    const std::size_t before = memory::BytesHeld();
+    const auto held = [&] { return memory::BytesHeld() - before; };
+    {
+        WaveAudio wave(1, 32000, 16);
+        ASSERT_TRUE(wave.StartRecording(30.0));
+        EXPECT_EQ(held(), 1'920'000u) << "the capture buffer";
+        devices.script().Capture(std::vector<std::uint8_t>(1'000'000, 7));
+        ASSERT_TRUE(wave.StopRecording());
+        EXPECT_EQ(held(), 1'920'000u + 1'000'000u) << "the capture stays until replaced";
+        ASSERT_TRUE(wave.Play());
+        ASSERT_TRUE(wave.StopPlaying());
+        EXPECT_EQ(held(), 1'920'000u + 2 * 1'000'000u) << "and the playback copy";
+
+        const std::vector<std::int32_t> samples(300'000, 5);
+        wave.SetSamples(samples.data(), 300'000);
+        EXPECT_EQ(held(), 1'920'000u + 1'000'000u + 600'000u) << "the size it needs";
+        const std::uint8_t two[2] = {1, 2};
+        wave.SetBytes(two, 2);
+        EXPECT_EQ(held(), 1'920'000u + 1'000'000u + 2u);
+        ASSERT_TRUE(wave.StartRecording(1.0));
+        EXPECT_EQ(held(), 64'000u + 1'000'000u + 2u) << "a new capture buffer replaces the old";
+
+        ASSERT_TRUE(wave.Reset());
+        EXPECT_EQ(held(), 0u);
+        wave.SetBytes(two, 2);
+    }
+    EXPECT_EQ(held(), 0u) << "destruction";
+}
+
 TEST_F(EngineCore, ResetStopsAtTheFirstFailingStep) {
     WaveAudio wave(1, 32000, 16);
     const std::int32_t samples[] = {1, 2};

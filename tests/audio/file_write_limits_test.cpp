@@ -1,5 +1,5 @@
-// Files that really fail: a full device, a file size limit, a read error. The engine reports
-// each instead of returning a cut file or an empty buffer as a success.
+// Files that really fail: a file size limit, a read error, devices that are no files. The engine
+// reports each instead of returning a cut file or an empty buffer as a success.
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
@@ -72,14 +72,16 @@ struct Save {
 template <typename Call>
 Save(WaveAudio&, Call) -> Save<Call>;
 
-TEST_F(FileWriteLimits, SaveRawToAFullDeviceFails) {
-    EXPECT_FALSE(wave.SaveRaw("/dev/full"));
-    EXPECT_EQ(wave.GetErrorText(), "File data write error.");
-    const std::vector<std::uint8_t> one{1};
-    wave.SetBytes(one.data(), 1);  // held in the stream's buffer until the close
-    wave.ClearError();
-    EXPECT_FALSE(wave.SaveRaw("/dev/full"));
-    EXPECT_EQ(wave.GetErrorText(), "File data write error.");
+TEST_F(FileWriteLimits, DevicesAreNoFilesToWrite) {
+    // Not even a full one: nothing is written to a device.
+    for (const char* device : {"/dev/full", "/dev/null"}) {
+        wave.ClearError();
+        EXPECT_FALSE(wave.SaveRaw(device)) << device;
+        EXPECT_EQ(wave.GetErrorText(), "File open error.") << device;
+        wave.ClearError();
+        EXPECT_FALSE(wave.SaveWave(device, false)) << device;
+        EXPECT_EQ(wave.GetErrorText(), "File open error.") << device;
+    }
 }
 
 TEST_F(FileWriteLimits, WritesCutByAFileSizeLimitFail) {
@@ -92,6 +94,13 @@ TEST_F(FileWriteLimits, WritesCutByAFileSizeLimitFail) {
     EXPECT_EQ(UnderFileSizeLimit(1000, Save{wave, [&] { return wave.SaveWave(wav, false); }}),
               "File data write error.");
     EXPECT_EQ(UnderFileSizeLimit(1000, Save{wave, [&] { return wave.SaveWave(wav, true); }}),
+              "File data write error.");
+
+    // One byte, held in the stream's buffer until the close, that may not be written.
+    const std::vector<std::uint8_t> one{1};
+    WaveAudio small{1, 32000, 16};
+    small.SetBytes(one.data(), 1);
+    EXPECT_EQ(UnderFileSizeLimit(0, Save{small, [&] { return small.SaveRaw(raw); }}),
               "File data write error.");
 
     // Within the limit both succeed.

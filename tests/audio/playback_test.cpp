@@ -174,11 +174,15 @@ TEST_F(Playback, UnreadablePositionKeepsPlaying) {
     EXPECT_EQ(wave.GetErrorText(), "MMTIME required time format not supported.");
 }
 
-TEST_F(Playback, PauseAndResumeWithoutAnOpenDeviceFail) {
+// Pause needs a device; Resume asks the pause flag first, and with no pause there is nothing
+// to do, device or not.
+TEST_F(Playback, PauseWithoutAnOpenDeviceFailsResumeWithoutAPauseSucceeds) {
+    EXPECT_TRUE(wave.Resume());
+    EXPECT_EQ(wave.GetErrorText(), "");
     EXPECT_FALSE(wave.Pause());
     EXPECT_FALSE(wave.IsPaused());
-    EXPECT_FALSE(wave.Resume());
     EXPECT_EQ(wave.GetErrorText(), "Unspecified error.");
+    EXPECT_TRUE(wave.Resume());
     EXPECT_TRUE(script.calls.empty());
 }
 
@@ -212,8 +216,7 @@ TEST_F(Playback, PauseOfAnOutputLeftOpen) {
         ASSERT_TRUE(wave.Reset());
         EXPECT_FALSE(wave.IsPaused()) << "closed: nothing is paused";
         script.calls.clear();
-        EXPECT_FALSE(wave.Resume());
-        EXPECT_EQ(wave.GetErrorText(), "Unspecified error.");
+        EXPECT_TRUE(wave.Resume()) << "no pause to end";
         EXPECT_TRUE(script.calls.empty()) << "no device to ask";
 
         const std::int32_t samples[] = {1, 2, 3};

@@ -1,13 +1,20 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <future>
+#include <thread>
 #include <vector>
 
 #include "failing_chunk_files.h"
 #include "file_bytes.h"
 #include "mulaw.h"
+#include "pipe_path.h"
 #include "scripted_device.h"
 #include "temp_dir.h"
 #include "wave_audio.h"
@@ -158,7 +165,7 @@ Bytes RecordBytes(const WaveFormat& format) {
     return Bytes(image.begin(), image.end());
 }
 
-TEST_F(WaveFiles, LoadTakesTheFormatAsTheFileGivesItWithoutExtraBytes) {
+TEST_F(WaveFiles, LoadTakesTheFormatTheFileGivesWithoutExtraBytes) {
     const Bytes data{1, 0, 2, 0};
     Bytes extensible = PcmFormat(0xFFFE, 1, 32000, 16, false);
     Put16(extensible, 22);
@@ -178,10 +185,12 @@ TEST_F(WaveFiles, LoadTakesTheFormatAsTheFileGivesItWithoutExtraBytes) {
         {"extensible, 40 bytes", extensible, PcmFormat(0xFFFE, 1, 32000, 16)},
         {"16-byte PCM", PcmFormat(1, 2, 8000, 16, false), PcmFormat(1, 2, 8000, 16)},
         {"ADPCM, 20 bytes", adpcm, PcmFormat(0x11, 1, 8000, 4)},
+        // The sample width it does not give stays the former one, the ADPCM load's.
         {"14-byte PCM", oldStyle,
          [&] {
              Bytes e = oldStyle;
-             e.resize(18, 0);
+             Put16(e, 4);
+             Put16(e, 0);
              return e;
          }()},
         {"18 bytes announcing 6 more",
@@ -302,6 +311,42 @@ TEST_F(WaveFiles, FoldersAreNoFiles) {
     wave.ClearError();
     EXPECT_FALSE(wave.SaveRaw(folder));
     EXPECT_EQ(wave.GetErrorText(), "File open error.");
+}
+
+// The operation's result, or the process ends: an operation that waits on a pipe never returns.
+bool ReturnsInTime(const std::function<bool()>& operation, const char* what) {
+    std::packaged_task<bool()> task(operation);
+    auto result = task.get_future();
+    std::thread(std::move(task)).detach();
+    if (result.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+        std::fprintf(stderr, "%s waited on a pipe for 10 s\n", what);
+        std::_Exit(1);
+    }
+    return result.get();
+}
+
+TEST_F(WaveFiles, PipesAreNoFilesAndNeverWait) {
+    for (const bool otherEnd : {false, true}) {
+        SCOPED_TRACE(otherEnd ? "the pipe's other end open" : "no one at the other end");
+        testing::PipePath pipe(dir.path().string(), otherEnd);
+        ASSERT_TRUE(pipe.Made());
+        const std::string path = pipe.Path();
+        wave.SetBytes(sixBytes.data(), 6);
+        const std::pair<const char*, std::function<bool()>> operations[] = {
+            {"LoadWave", [&] { return wave.LoadWave(path); }},
+            {"LoadRaw", [&] { return wave.LoadRaw(path); }},
+            {"SaveWave", [&] { return wave.SaveWave(path, false); }},
+            {"SaveRaw", [&] { return wave.SaveRaw(path); }},
+        };
+        for (const auto& [name, operation] : operations) {
+            wave.ClearError();
+            EXPECT_FALSE(ReturnsInTime(operation, name)) << name;
+            EXPECT_EQ(wave.GetErrorText(), "File open error.") << name;
+        }
+        EXPECT_EQ(pipe.Waiting(), 0u) << "nothing is written into a pipe";
+        ASSERT_EQ(wave.GetBufferSize(), 6);
+        EXPECT_EQ(Bytes(wave.GetBuffer(), wave.GetBuffer() + 6), sixBytes);
+    }
 }
 
 TEST_F(WaveFiles, MuLawOfLessThanOneSampleWritesNoData) {

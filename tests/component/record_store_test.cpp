@@ -66,6 +66,24 @@ TEST_F(RecordStore, FullCaptureEndsByItselfWithExactly30Seconds) {
     EXPECT_EQ(record.FindClip("A")->count, 960'000);
 }
 
+// A clip holds one array of exactly its count, whatever size of capture came before; what the
+// store and the engine hold afterwards is that clip and the engine's buffers, nothing more.
+TEST_F(RecordStore, AClipHoldsExactlyItsCount) {
+    const std::size_t before = memory::BytesHeld();
+    for (const std::size_t samples : {960'000u, 600'000u, 480'000u, 3u}) {
+        SCOPED_TRACE(samples);
+        Start(u"A");
+        script.Capture(std::vector<std::uint8_t>(2 * samples, 0x11));
+        record.StopRecord();
+        const Clip* clip = record.FindClip("A");
+        ASSERT_NE(clip, nullptr);
+        EXPECT_EQ(clip->count, static_cast<std::int32_t>(samples));
+        EXPECT_EQ(clip->samples.size(), samples);
+        // The clip's integers, the engine's capture buffer (30 s) and its sample buffer.
+        EXPECT_EQ(memory::BytesHeld() - before, 4 * samples + kFullCapture + 2 * samples);
+    }
+}
+
 TEST_F(RecordStore, CaptureEndedByItselfIsLostToANewStart) {
     Start(u"A");
     FillCapture();

@@ -7,10 +7,13 @@ Checks: every frame is MPEG-1 Layer III, 32000 Hz, mono; the first frame holds a
 tag with LAME's extension; the tag's frame count equals the audio frames that follow it; mpg123
 decodes exactly the tag's frames less the encoder delay and padding; with --seconds the decoded
 length lies within the encoder's delay (plus T seconds) of S; with --frequency the decoded tone
-has that frequency (within 2 %). --summary prints one line: tag kind, frame count and the
+has that frequency (within 2 %: the spectrum's peak, which gaps in a capture on a loaded machine
+do not move). --summary prints one line: tag kind, frame count and the
 bitrate of every frame (to compare two files). Exit 0 when all hold, 1 with the reasons.
 """
 import argparse
+import cmath
+import math
 import os
 import struct
 import subprocess
@@ -94,6 +97,42 @@ def decode(path):
     return struct.unpack(f"<{len(pcm) // 2}h", pcm[: len(pcm) // 2 * 2])
 
 
+def fft(values):
+    """Radix-2 FFT of a list whose length is a power of two."""
+    n = len(values)
+    if n == 1:
+        return values
+    even = fft(values[0::2])
+    odd = fft(values[1::2])
+    turns = [cmath.exp(-2j * math.pi * k / n) * odd[k] for k in range(n // 2)]
+    return [even[k] + turns[k] for k in range(n // 2)] + [even[k] - turns[k] for k in range(n // 2)]
+
+
+def peak_frequency(samples, low=50.0, high=4000.0, block=4096, most_blocks=40):
+    """The strongest frequency of Hann-windowed blocks' power spectra added up, refined between
+    the peak's neighbours; at most `most_blocks` blocks, spread over the samples."""
+    if not samples:
+        return 0.0
+    length = min(block, len(samples))
+    window = [0.5 - 0.5 * math.cos(2 * math.pi * i / length) for i in range(length)]
+    starts = range(0, len(samples) - length + 1, max(1, length // 2))
+    starts = list(starts)[:: max(1, len(starts) // most_blocks)]
+    power = [0.0] * (block // 2 + 1)
+    for start in starts:
+        values = [window[i] * samples[start + i] for i in range(length)] + [0.0] * (block - length)
+        spectrum = fft(values)
+        for k in range(len(power)):
+            power[k] += abs(spectrum[k]) ** 2
+    bin_hz = RATE / block
+    first = max(1, int(low / bin_hz))
+    last = min(len(power) - 2, int(high / bin_hz) + 1)
+    peak = max(range(first, last + 1), key=lambda k: power[k])
+    a, b, c = (math.log(power[k] + 1e-9) for k in (peak - 1, peak, peak + 1))
+    bend = a - 2 * b + c
+    offset = 0.5 * (a - c) / bend if bend < 0 else 0.0
+    return (peak + offset) * bin_hz
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("file")
@@ -127,8 +166,7 @@ def main():
             problems.append(f"{len(samples) / RATE:.3f} s decoded for a clip of "
                             f"{args.seconds:.3f} s")
     if args.frequency is not None:
-        crossings = sum(1 for a, b in zip(samples, samples[1:]) if (a < 0) != (b < 0))
-        heard = crossings / 2 / (len(samples) / RATE) if samples else 0.0
+        heard = peak_frequency(samples)
         if abs(heard - args.frequency) > args.frequency * 0.02:
             problems.append(f"the decoded tone is {heard:.1f} Hz, not {args.frequency:g} Hz")
     if args.summary:

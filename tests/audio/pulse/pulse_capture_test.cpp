@@ -101,7 +101,7 @@ TEST_F(PulseCapture, RecordsTheToneInput) {
 
     const Analysis tone = Analyse(buffer.data(), 0, length);
     EXPECT_NEAR(tone.hz, kServerToneHz, kServerToneHz * 0.05);
-    EXPECT_NEAR(tone.rms, kServerToneRms, kServerToneRms * 0.2);
+    EXPECT_NEAR(tone.level, kServerToneRms, kServerToneRms * 0.2);
 
     EXPECT_EQ(input->Reset(), kDeviceOk);
     EXPECT_EQ(input->Unprepare(), kDeviceOk);
@@ -126,7 +126,7 @@ TEST_F(PulseCapture, StopEarlyKeepsTheBytesBelowThePosition) {
     EXPECT_EQ(input->Unprepare(), kDeviceOk);
     EXPECT_EQ(input->Close(), kDeviceOk);
 
-    EXPECT_GT(Analyse(buffer.data(), 0, kept).rms, kServerToneRms * 0.5);
+    EXPECT_GT(Analyse(buffer.data(), 0, kept).level, kServerToneRms * 0.5);
     // Nothing was written far past the position read before the stop (one fragment may
     // have landed in between).
     const auto tail = LoudSpan(buffer.data(), length, 100);
@@ -160,7 +160,7 @@ TEST_F(PulseCapture, OneDeviceCapturesAgainAfterResetAndAfterClose) {
             ASSERT_EQ(input->Start(), kDeviceOk);
             ASSERT_TRUE(PollUntil([&] { return InputPosition(*input) >= length; }, Seconds(10)))
                 << "open " << open << " round " << round;
-            EXPECT_GT(Analyse(buffer.data(), 0, length).rms, kServerToneRms * 0.5);
+            EXPECT_GT(Analyse(buffer.data(), 0, length).level, kServerToneRms * 0.5);
             ASSERT_EQ(input->Reset(), kDeviceOk);
             EXPECT_EQ(InputPosition(*input), 0u);
             ASSERT_EQ(input->Unprepare(), kDeviceOk);

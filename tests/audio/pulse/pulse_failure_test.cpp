@@ -56,7 +56,7 @@ TEST_F(PulseFailure, NoServerReachableFailsOpenWithTheLibrarysText) {
     EXPECT_NE(output->Write(), kDeviceOk);
     EXPECT_EQ(input->Close(), kDeviceOk);
     EXPECT_EQ(output->Close(), kDeviceOk);
-    EXPECT_EQ(ThreadCount(), threads);
+    EXPECT_TRUE(ThreadsSettleAt(threads)) << ThreadCount();
     EXPECT_EQ(FdCount(), fds);
 }
 
@@ -109,7 +109,7 @@ TEST_F(PulseFailure, ServerKilledMidCaptureKeepsTheBytesAndStopsCleanly) {
     EXPECT_EQ(Timed([&] { return input->Reset(); }), kDeviceOk);
     EXPECT_EQ(Timed([&] { return input->Unprepare(); }), kDeviceOk);
     EXPECT_EQ(Timed([&] { return input->Close(); }), kDeviceOk);
-    EXPECT_EQ(ThreadCount(), threads);
+    EXPECT_TRUE(ThreadsSettleAt(threads)) << ThreadCount();
 
     // A new start on the dead server fails with the library's text.
     const DeviceResult refused = Timed([&] { return input->Open(Mono16()); });
@@ -150,7 +150,7 @@ TEST_F(PulseFailure, ServerKilledMidPlaybackCountsAsPlayedToTheEnd) {
     EXPECT_EQ(Timed([&] { return output->Reset(); }), kDeviceOk);
     EXPECT_EQ(Timed([&] { return output->Unprepare(); }), kDeviceOk);
     EXPECT_EQ(Timed([&] { return output->Close(); }), kDeviceOk);
-    EXPECT_EQ(ThreadCount(), threads);
+    EXPECT_TRUE(ThreadsSettleAt(threads)) << ThreadCount();
 
     ASSERT_TRUE(server.Restart()) << server.Log();
     ASSERT_EQ(output->Open(Mono16()), kDeviceOk);
@@ -402,7 +402,7 @@ TEST_F(PulseFailure, NoThreadsOrDescriptorsLeftAfterClose) {
         EXPECT_EQ(output->Reset(), kDeviceOk);
         EXPECT_EQ(output->Unprepare(), kDeviceOk);
         EXPECT_EQ(output->Close(), kDeviceOk);
-        EXPECT_EQ(ThreadCount(), threads) << "cycle " << cycle;
+        EXPECT_TRUE(ThreadsSettleAt(threads)) << "cycle " << cycle << ": " << ThreadCount();
         EXPECT_EQ(FdCount(), fds) << "cycle " << cycle;
     }
     // A device destroyed while it runs stops and releases everything too.
@@ -418,7 +418,7 @@ TEST_F(PulseFailure, NoThreadsOrDescriptorsLeftAfterClose) {
         ASSERT_EQ(output->Prepare(tone.data(), static_cast<std::uint32_t>(tone.size())), kDeviceOk);
         ASSERT_EQ(output->Write(), kDeviceOk);
     }
-    EXPECT_EQ(ThreadCount(), threads);
+    EXPECT_TRUE(ThreadsSettleAt(threads)) << ThreadCount();
     EXPECT_EQ(FdCount(), fds);
 }
 

@@ -81,7 +81,7 @@ TEST_F(PulsePlayback, WhatIsPlayedComesBackOnTheMonitor) {
     const Analysis heard = Analyse(captured.data(), first, last);
     EXPECT_NEAR(heard.hz, kToneHz, kToneHz * 0.02);
     const double rms = kToneAmplitude / 1.41421356;
-    EXPECT_NEAR(heard.rms, rms, rms * 0.1);
+    EXPECT_NEAR(heard.level, rms, rms * 0.1);
     EXPECT_LT(Analyse(captured.data(), 0, first).rms, 50.0);
     EXPECT_LT(Analyse(captured.data(), last, recorded).rms, 50.0);
 }

@@ -13,6 +13,8 @@
 #include <sstream>
 #include <thread>
 
+#include "tone_measure.h"
+
 #ifndef TAVREL_SOUND_SERVER_SCRIPT
 #error "TAVREL_SOUND_SERVER_SCRIPT must name tools/sound-server"
 #endif
@@ -90,22 +92,17 @@ int SampleAt(const std::uint8_t* bytes, std::size_t offset) {
 }  // namespace
 
 Analysis Analyse(const std::uint8_t* bytes, std::size_t begin, std::size_t end) {
+    const std::vector<std::int16_t> samples = testing::Samples16(bytes, begin, end);
     Analysis result;
-    double sum = 0;
-    std::size_t crossings = 0;
-    int previous = 0;
-    for (std::size_t offset = begin; offset + 1 < end; offset += 2) {
-        const int sample = SampleAt(bytes, offset);
-        sum += static_cast<double>(sample) * sample;
-        if (result.count > 0 && ((previous < 0) != (sample < 0)))
-            ++crossings;
-        previous = sample;
-        ++result.count;
-    }
-    if (result.count == 0)
+    result.count = samples.size();
+    if (samples.empty())
         return result;
-    result.rms = std::sqrt(sum / static_cast<double>(result.count));
-    result.hz = static_cast<double>(crossings) / 2.0 / (static_cast<double>(result.count) / kRate);
+    double sum = 0;
+    for (const std::int16_t sample : samples)
+        sum += static_cast<double>(sample) * sample;
+    result.rms = std::sqrt(sum / static_cast<double>(samples.size()));
+    result.level = testing::SteadyRms(samples, kRate);
+    result.hz = testing::PeakFrequency(samples, kRate);
     return result;
 }
 
@@ -135,6 +132,11 @@ std::size_t CountEntries(const char* path) {
 }
 
 }  // namespace
+
+bool ThreadsSettleAt(std::size_t count) {
+    return PollUntil([count] { return ThreadCount() <= count; }, Seconds(1)) &&
+           ThreadCount() == count;
+}
 
 std::size_t ThreadCount() {
     return CountEntries("/proc/self/task");

@@ -40,12 +40,15 @@ std::uint32_t OutputPosition(OutputDevice& device);
 // 16-bit little-endian mono sine.
 std::vector<std::uint8_t> Tone(double hz, double amplitude, double seconds);
 
+// A tone is judged by measures that gaps in a capture do not move (tone_measure.h): a loaded
+// machine may leave stretches of silence in it.
 struct Analysis {
-    double rms = 0;
-    double hz = 0;          // from zero crossings
+    double rms = 0;         // over all samples: for what must be silent
+    double level = 0;       // the RMS where the tone sounds
+    double hz = 0;          // the spectrum's peak
     std::size_t count = 0;  // samples analysed
 };
-// Crude analysis of 16-bit samples in bytes [begin, end).
+// Analysis of the 16-bit samples in bytes [begin, end).
 Analysis Analyse(const std::uint8_t* bytes, std::size_t begin, std::size_t end);
 // The span of 16-bit samples (as byte offsets [first, last+2)) whose magnitude exceeds the
 // threshold; empty when none does.
@@ -55,6 +58,10 @@ std::pair<std::size_t, std::size_t> LoudSpan(const std::uint8_t* bytes, std::siz
 // Entries in /proc/self/task and /proc/self/fd.
 std::size_t ThreadCount();
 std::size_t FdCount();
+// Whether the thread count comes down to `count` within a second: a joined thread may still be
+// listed for a moment after pthread_join returned (it has yet to be reaped), longer on a busy
+// machine.
+bool ThreadsSettleAt(std::size_t count);
 
 using testing::ScopedEnv;
 

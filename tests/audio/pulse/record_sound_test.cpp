@@ -61,7 +61,7 @@ TEST_F(RecordSound, RecordsTheToneInput) {
     // Skip the stream's first moments, then look at the tone.
     const Analysis a = Analyse(bytes.data(), SampleAligned(bytes.size() / 4), bytes.size());
     EXPECT_NEAR(a.hz, kServerToneHz, kServerToneHz * 0.05);
-    EXPECT_NEAR(a.rms, kServerToneRms, kServerToneRms * 0.25);
+    EXPECT_NEAR(a.level, kServerToneRms, kServerToneRms * 0.25);
 }
 
 TEST_F(RecordSound, PlayedClipComesBackOnTheMonitorAndEndsAfterItsSound) {
@@ -175,26 +175,34 @@ TEST_F(RecordSound, FullCaptureEndsByItselfAfter30Seconds) {
     EXPECT_EQ(record.FindClip("long")->count, 960'000);
 }
 
+// The engine keeps one connection (its loop thread) from its first command while it lives:
+// cycles of commands add no thread and no descriptor, and destroying it ends that thread.
 TEST_F(RecordSound, SoakLeavesNothingBehind) {
-    testing::UncountedObject<CRecord> record;
-    // One warm-up cycle lets the library set up what it keeps for the process.
-    record.StartRecord(Bstr(u"warm"));
-    Sleep(Seconds(0.1));
-    record.StopRecord();
-    const std::size_t threads = ThreadCount();
-    const std::size_t fds = FdCount();
-    for (int cycle = 0; cycle < 200; ++cycle) {
-        record.StartRecord(Bstr(u"soak"));
+    const std::size_t fdsBefore = FdCount();
+    std::size_t threadsWithRecord = 0;
+    {
+        testing::UncountedObject<CRecord> record;
+        // One warm-up cycle lets the library set up what it keeps for the process.
+        record.StartRecord(Bstr(u"warm"));
         Sleep(Seconds(0.1));
         record.StopRecord();
-        record.PlayRecord(Bstr(u"soak"));
-        record.StopPlay();
-        ASSERT_FALSE(record.Engine().IsPlaying()) << cycle;
+        threadsWithRecord = ThreadCount();
+        const std::size_t fds = FdCount();
+        for (int cycle = 0; cycle < 200; ++cycle) {
+            record.StartRecord(Bstr(u"soak"));
+            Sleep(Seconds(0.1));
+            record.StopRecord();
+            record.PlayRecord(Bstr(u"soak"));
+            record.StopPlay();
+            ASSERT_FALSE(record.Engine().IsPlaying()) << cycle;
+        }
+        EXPECT_TRUE(ThreadsSettleAt(threadsWithRecord)) << ThreadCount();
+        EXPECT_EQ(FdCount(), fds);
+        EXPECT_EQ(record.Clips().size(), 2u);
+        EXPECT_GT(record.FindClip("soak")->count, 0);
     }
-    EXPECT_EQ(ThreadCount(), threads);
-    EXPECT_EQ(FdCount(), fds);
-    EXPECT_EQ(record.Clips().size(), 2u);
-    EXPECT_GT(record.FindClip("soak")->count, 0);
+    EXPECT_TRUE(ThreadsSettleAt(threadsWithRecord - 1)) << "the engine's loop thread ends with it";
+    EXPECT_LT(FdCount(), fdsBefore + 2) << "and its connection";
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 
 #include "mp3_inspection.h"
 #include "server_module.h"
+#include "tone_measure.h"
 
 namespace tavrel::testing {
 namespace {
@@ -93,10 +94,9 @@ TEST(ScriptSound, TheDemoScriptRecordsPlaysAndSavesTheServersTone) {
     ASSERT_GT(samples->size(), 16000u) << "about a second of sound";
     // Past the stream's first moments, the tone.
     const std::span<const std::int16_t> steady(samples->data() + 8000, samples->size() - 8000);
-    const double seconds = static_cast<double>(steady.size()) / 32000.0;
-    EXPECT_NEAR(static_cast<double>(ZeroCrossings(steady)) / 2.0 / seconds, kToneHz,
-                kToneHz * 0.05);
-    EXPECT_GT(Rms(steady), 3000.0);
+    // By measures that gaps of a loaded machine do not move.
+    EXPECT_NEAR(PeakFrequency(steady, 32000.0), kToneHz, kToneHz * 0.05);
+    EXPECT_GT(SteadyRms(steady, 32000.0), 3000.0);
 }
 
 // For a command line of /bin/sh.

@@ -108,6 +108,11 @@ class HookedDeviceFactory : public DeviceFactory {
     std::string OutputErrorText(DeviceResult code) override {
         return m_devices->OutputErrorText(code);
     }
+    // One engine's devices are the other factory's for one engine, wrapped alike.
+    std::shared_ptr<DeviceFactory> ForOneEngine() override {
+        auto own = m_devices->ForOneEngine();
+        return own ? std::make_shared<HookedDeviceFactory>(std::move(own), m_makeHook) : nullptr;
+    }
 
   private:
     std::shared_ptr<DeviceFactory> m_devices;
