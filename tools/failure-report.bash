@@ -13,9 +13,18 @@ report_failure() {
         exit "$status"
     fi
     trap - ERR
+    # The script's line shows a pipeline whole; the command alone where the line does not hold
+    # it (a command continued over lines).
+    local text=""
+    if [[ -r "$0" ]]; then
+        text="$(sed -n "${line}{s/^[[:space:]]*//;p}" "$0")"
+    fi
+    if [[ -z "$text" || "$text" != *"$command"* ]]; then
+        text=$command
+    fi
     {
         printf '\n%s: this command failed with exit status %s (line %s):\n    %s\n' \
-            "${0##*/}" "$status" "$line" "$command"
+            "${0##*/}" "$status" "$line" "$text"
         if [[ -n "$next_step" ]]; then
             printf '%s\n' "$next_step" | fold -s -w 96 | sed 's/^/  /'
         fi
