@@ -17,11 +17,13 @@ foreach(page IN LISTS man_pages)
     list(APPEND compressed_${section} ${out})
     list(APPEND compressed ${out})
 endforeach()
+# The changelog's entry names the project's version.
+configure_file(${PROJECT_SOURCE_DIR}/packaging/changelog.in
+               ${CMAKE_CURRENT_BINARY_DIR}/packaging/changelog @ONLY)
 set(changelog ${CMAKE_CURRENT_BINARY_DIR}/packaging/changelog.gz)
 add_custom_command(OUTPUT ${changelog}
-    COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_CURRENT_BINARY_DIR}/packaging
-    COMMAND gzip -9n -c ${PROJECT_SOURCE_DIR}/packaging/changelog > ${changelog}
-    DEPENDS ${PROJECT_SOURCE_DIR}/packaging/changelog VERBATIM)
+    COMMAND gzip -9n -c ${CMAKE_CURRENT_BINARY_DIR}/packaging/changelog > ${changelog}
+    DEPENDS ${CMAKE_CURRENT_BINARY_DIR}/packaging/changelog VERBATIM)
 add_custom_target(tavrel_package_files ALL DEPENDS ${compressed} ${changelog})
 
 install(FILES ${compressed_1} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)

@@ -18,6 +18,6 @@ target_link_options(tavrel PRIVATE "LINKER:--enable-stdcall-fixup")
 set_target_properties(tavrel PROPERTIES OUTPUT_NAME Tavrel PREFIX "" SUFFIX .DLL)
 # windres reads the type library and the registry script as raw data.
 set_source_files_properties(${TAVREL_SERVER_DIR}/resources/tavrel.rc PROPERTIES OBJECT_DEPENDS
-    "${TAVREL_TYPE_LIBRARY};${TAVREL_SERVER_DIR}/resources/tavrel.rgs;${PROJECT_SOURCE_DIR}/interface/resource.h")
+    "${TAVREL_TYPE_LIBRARY};${TAVREL_SERVER_DIR}/resources/tavrel.rgs;${PROJECT_SOURCE_DIR}/interface/resource.h;${TAVREL_GENERATED}/tavrel_version.h")
 add_dependencies(tavrel tavrel_type_library)
 tavrel_target_options(tavrel)

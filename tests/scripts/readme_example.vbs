@@ -2,7 +2,17 @@
 '   cscript //nologo readme_example.vbs
 Option Explicit
 Dim recorder
+On Error Resume Next
 Set recorder = CreateObject("Tavrel.Record")
+If Err.Number <> 0 Then
+    WScript.Echo "Tavrel.Record could not be created (" & Err.Description & ")."
+    WScript.Echo "Register Tavrel.DLL first: in a command prompt opened in the unpacked folder,"
+    WScript.Echo "    regsvr32 /n /i:user x64\Tavrel.DLL"
+    WScript.Echo "(x86\Tavrel.DLL, through C:\Windows\SysWOW64\regsvr32.exe, for a 32-bit script"
+    WScript.Echo "host); README.txt says more."
+    WScript.Quit 1
+End If
+On Error GoTo 0
 recorder.StartRecord "greeting"
 Wait 2
 recorder.StopRecord

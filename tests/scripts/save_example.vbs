@@ -6,7 +6,11 @@ Dim recorder, started, elapsed
 On Error Resume Next
 Set recorder = CreateObject("Tavrel.Record")
 If Err.Number <> 0 Then
-    WScript.Echo "Tavrel.Record is not registered: " & Err.Description
+    WScript.Echo "Tavrel.Record could not be created (" & Err.Description & ")."
+    WScript.Echo "Register Tavrel.DLL first: in a command prompt opened in the unpacked folder,"
+    WScript.Echo "    regsvr32 /n /i:user x64\Tavrel.DLL"
+    WScript.Echo "(x86\Tavrel.DLL, through C:\Windows\SysWOW64\regsvr32.exe, for a 32-bit script"
+    WScript.Echo "host); README.txt says more."
     WScript.Quit 1
 End If
 Err.Clear

@@ -11,9 +11,13 @@
 
 #include "com_platform.h"
 #include "server_module.h"
+#include "tavrel_version.h"
 
 namespace tavrel::testing {
 namespace {
+
+#define TAVREL_WIDE_TEXT(text) L##text
+#define TAVREL_WIDE(text) TAVREL_WIDE_TEXT(text)
 
 constexpr WORD kChineseTaiwan = MAKELANGID(LANG_CHINESE, SUBLANG_CHINESE_TRADITIONAL);
 
@@ -187,14 +191,14 @@ TEST_F(ModuleFile, VersionBlockHoldsEveryEntryInOrder) {
         {L"Comments", L""},
         {L"CompanyName", L""},
         {L"FileDescription", L"Tavrel Module"},
-        {L"FileVersion", L"1, 0, 0, 7"},
+        {L"FileVersion", TAVREL_WIDE(TAVREL_VERSION_TEXT)},
         {L"InternalName", L"Tavrel"},
         {L"LegalTrademarks", L""},
         {L"OLESelfRegister", L""},
         {L"OriginalFilename", L"Tavrel.DLL"},
         {L"PrivateBuild", L""},
         {L"ProductName", L"Tavrel Module"},
-        {L"ProductVersion", L"1, 0, 0, 7"},
+        {L"ProductVersion", TAVREL_WIDE(TAVREL_VERSION_TEXT)},
         {L"SpecialBuild", L""},
     };
     EXPECT_EQ(strings, expected);
@@ -207,10 +211,13 @@ TEST_F(ModuleFile, VersionBlockHoldsEveryEntryInOrder) {
     VS_FIXEDFILEINFO* fixed = nullptr;
     UINT length = 0;
     ASSERT_TRUE(VerQueryValueA(info.data(), "\\", reinterpret_cast<void**>(&fixed), &length));
-    EXPECT_EQ(fixed->dwFileVersionMS, 0x00010000u);
-    EXPECT_EQ(fixed->dwFileVersionLS, 0x00000007u);
-    EXPECT_EQ(fixed->dwProductVersionMS, 0x00010000u);
-    EXPECT_EQ(fixed->dwProductVersionLS, 0x00000007u);
+    // The project's version, as CMake gives it.
+    constexpr DWORD kVersionHigh = (DWORD{TAVREL_VERSION_MAJOR} << 16) | TAVREL_VERSION_MINOR;
+    constexpr DWORD kVersionLow = (DWORD{TAVREL_VERSION_PATCH} << 16) | TAVREL_VERSION_TWEAK;
+    EXPECT_EQ(fixed->dwFileVersionMS, kVersionHigh);
+    EXPECT_EQ(fixed->dwFileVersionLS, kVersionLow);
+    EXPECT_EQ(fixed->dwProductVersionMS, kVersionHigh);
+    EXPECT_EQ(fixed->dwProductVersionLS, kVersionLow);
     EXPECT_EQ(fixed->dwFileOS, DWORD{VOS__WINDOWS32});
     EXPECT_EQ(fixed->dwFileType, DWORD{VFT_DLL});
     EXPECT_EQ(fixed->dwFileSubtype, 0u);
