@@ -57,6 +57,19 @@ void MemcpyOfTheOutput(benchmark::State& state) {
 }
 BENCHMARK(MemcpyOfTheOutput);
 
+// SetSamples reads its 3,840,000 bytes of 32-bit values as well: their copy is the other half of
+// its floor.
+void MemcpyOfTheInput(benchmark::State& state) {
+    std::vector<std::uint8_t> from(4 * kSamples, 1), to(4 * kSamples);
+    for (auto _ : state) {
+        std::memcpy(to.data(), from.data(), to.size());
+        benchmark::DoNotOptimize(to.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * kSamples);
+}
+BENCHMARK(MemcpyOfTheInput);
+
 void Pcm16ToMuLaw(benchmark::State& state) {
     std::vector<std::int16_t> in(kSamples);
     for (int i = 0; i < kSamples; ++i) {
@@ -157,6 +170,23 @@ int main(int argc, char** argv) {
         {"Pcm16ToMuLaw", "Pcm16ToMuLaw / memcpy", 3},
         {"MuLawToPcm16", "MuLawToPcm16 / memcpy", 3},
     };
+    // SetSamples against the copies of all it reads and all it writes.
+    const auto input = [&] {
+        auto time = reporter.times.find("MemcpyOfTheInput_median");
+        return time != reporter.times.end() ? time : reporter.times.find("MemcpyOfTheInput");
+    }();
+    if (input != reporter.times.end() && input->second > 0) {
+        for (const char* name : {"SetSamplesCopyRule", "SetSamplesScaleRule"}) {
+            auto time = reporter.times.find(std::string(name) + "_median");
+            if (time == reporter.times.end()) {
+                time = reporter.times.find(name);
+            }
+            if (time != reporter.times.end()) {
+                std::printf("ratio\t%s / memcpy of its input and output\t%.2f\t2\n", name,
+                            time->second / (input->second + memcpy->second));
+            }
+        }
+    }
     for (const auto& f : figures) {
         // With repetitions, the median of them.
         auto time = reporter.times.find(std::string(f.name) + "_median");

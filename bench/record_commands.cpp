@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "bare_pulse_client.h"
 #include "com_platform.h"
 #include "device.h"
 #include "record.h"
@@ -138,8 +139,18 @@ int main() {
     const Split play{playMs, times->Sum({"out.Open"}),
                      times->Sum({"out.GetPosition", "out.Prepare", "out.Write", "out.Restart"}),
                      times->Describe()};
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const double pauseMs = TimeMs([&] { record.PausePlay(); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const double resumeMs = TimeMs([&] { record.ResumePlay(); });
     record.StopPlay();
+
+    // The same object again: its connection is kept, and its arrays cost what the first did.
+    const double secondStartMs = TimeMs([&] { record.StartRecord(key); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    record.StopRecord();
     SysFreeString(key);
+    const tavrel::bench::BareClientFloors bare = tavrel::bench::MeasureBareClient();
 
     PrintSplit("StartRecord", start);
     std::printf("StopRecord of a full 30-second capture: %d samples\n", samples);
@@ -147,9 +158,19 @@ int main() {
     PrintSplit("PlayRecord", play);
     PrintParts(samples);
     std::printf("capture_cpu_seconds %.4f\n", captureCpu);
-    // The commands' own costs against their 2 ms bound (the device open taken out).
-    std::printf("ratio\tStopRecord of a full capture / 2 ms\t%.2f\t1\n", stop.total / 2);
-    std::printf("ratio\tPlayRecord without the open / 2 ms\t%.2f\t1\n",
-                (play.total - play.open) / 2);
+    std::printf("PausePlay %.2f ms, ResumePlay %.2f ms, second StartRecord %.2f ms\n", pauseMs,
+                resumeMs, secondStartMs);
+    std::printf("ratio\tStopRecord of a full capture / 1.5 ms\t%.2f\t1\n", stop.total / 1.5);
+    std::printf("ratio\tsecond StartRecord / first\t%.2f\t1.2\n", secondStartMs / start.total);
+    if (bare.measured) {
+        // Against a connected libpulse client's round trip on the same server, in this run.
+        std::printf("bare client: uncork record %.3f ms, uncork playback %.3f ms, cork %.3f ms\n",
+                    bare.uncorkRecordMs, bare.uncorkPlayMs, bare.corkPlayMs);
+        std::printf("ratio\tsecond StartRecord / bare uncork\t%.2f\t1.3\n",
+                    secondStartMs / bare.uncorkRecordMs);
+        std::printf("ratio\tPlayRecord / bare uncork\t%.2f\t1.3\n", play.total / bare.uncorkPlayMs);
+        std::printf("ratio\tPausePlay / bare cork\t%.2f\t1.3\n", pauseMs / bare.corkPlayMs);
+        std::printf("ratio\tResumePlay / bare uncork\t%.2f\t1.3\n", resumeMs / bare.uncorkPlayMs);
+    }
     return 0;
 }

@@ -90,7 +90,6 @@ DeviceResult PulseOutput::Pause() {
         pa_operation_cancel(timing);  // no second wait on a server that did not answer
         pa_operation_unref(timing);
     }
-    m_timingPending = false;  // answered or cancelled
     return result;
 }
 
@@ -177,7 +176,11 @@ void PulseOutput::StopPlayback() {
     }
     m_stream.Release();  // also cancels its timing requests
     m_queued = false;
-    m_timingPending = false;
+    if (m_timing != nullptr) {
+        pa_operation_cancel(m_timing);  // its answer no longer calls back
+        pa_operation_unref(m_timing);
+        m_timing = nullptr;
+    }
     m_holdTiming = false;
     m_clock.Stop();
 }
@@ -245,13 +248,14 @@ std::uint32_t PulseOutput::PlayedBytes() {
 }
 
 void PulseOutput::RequestTiming() {
-    if (m_timingPending || m_holdTiming)
+    if (m_holdTiming)
         return;
-    if (pa_operation* update =
-            pa_stream_update_timing_info(m_stream.Get(), &PulseOutput::OnTiming, this)) {
-        pa_operation_unref(update);
-        m_timingPending = true;
+    if (m_timing != nullptr) {
+        if (pa_operation_get_state(m_timing) == PA_OPERATION_RUNNING)
+            return;  // one request at a time
+        pa_operation_unref(m_timing);
     }
+    m_timing = pa_stream_update_timing_info(m_stream.Get(), &PulseOutput::OnTiming, this);
 }
 
 void PulseOutput::TakeTiming() {
@@ -285,9 +289,7 @@ void PulseOutput::OnDrained(pa_stream* stream, int /*success*/, void* self) {
 }
 
 void PulseOutput::OnTiming(pa_stream* /*stream*/, int /*success*/, void* self) {
-    auto* output = static_cast<PulseOutput*>(self);
-    output->m_timingPending = false;
-    output->TakeTiming();
+    static_cast<PulseOutput*>(self)->TakeTiming();
 }
 
 void PulseOutput::OnLatencyUpdate(pa_stream* /*stream*/, void* self) {

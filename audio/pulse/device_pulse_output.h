@@ -83,7 +83,9 @@ class PulseOutput final : public OutputDevice {
     bool m_queued = false;            // lock: Write until Reset
     bool m_paused = false;            // lock: Pause until Restart
     pa_operation* m_drain = nullptr;  // lock
-    bool m_timingPending = false;     // lock
+    // lock: the last timing request, kept so that it can be cancelled: the connection outlives
+    // the device, and an answer must not reach a device that is gone.
+    pa_operation* m_timing = nullptr;
     // lock: the pause's timing has come; later information (a server that takes a moment to
     // stop, as PipeWire's does) would move the position of a paused stream.
     bool m_holdTiming = false;
