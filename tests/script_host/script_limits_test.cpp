@@ -128,7 +128,7 @@ TEST(ScriptLimits, TooDeepNestingIsOutOfStackSpace) {
     const std::string deep[] = {
         "x = " + std::string(5000, '(') + "1" + std::string(5000, ')'),
         "x = " + Chain("Not", " Not", 5000) + " 1",
-        "x = " + Chain("2 ^ -", "2 ^ -", 5000) + "2",
+        "x = " + Chain("-", "-", 5000) + "2",
         "x = " + Chain("f(", "f(", 5000) + "1" + std::string(5000, ')'),
         Chain("If True Then", " If True Then", 5000) + " x = 1",
     };

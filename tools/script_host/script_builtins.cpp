@@ -4,10 +4,12 @@
 #include <cstdint>
 #include <cstdio>
 #include <ctime>
+#include <unordered_map>
 
 #include "script_conversions.h"
 #include "script_dispatch.h"
 #include "script_errors.h"
+#include "script_family_tables.h"
 #include "script_names.h"
 #include "text_conversion.h"
 
@@ -223,13 +225,22 @@ constexpr BuiltinFunction kFunctions[] = {
 }  // namespace
 
 const BuiltinFunction* FindBuiltinFunction(std::string_view name) {
-    const std::string lower = Lower(name);
-    for (const BuiltinFunction& function : kFunctions) {
-        if (lower == function.name) {
-            return &function;
+    // Every family's functions by name; a later family's function takes the place of an earlier
+    // one of the same name.
+    static const std::unordered_map<std::string, const BuiltinFunction*> functions = [] {
+        std::unordered_map<std::string, const BuiltinFunction*> all;
+        for (const BuiltinFunction& function : kFunctions) {
+            all[function.name] = &function;
         }
-    }
-    return nullptr;
+        for (const auto family : {StringFunctions()}) {
+            for (const BuiltinFunction& function : family) {
+                all[function.name] = &function;
+            }
+        }
+        return all;
+    }();
+    const auto found = functions.find(Lower(name));
+    return found == functions.end() ? nullptr : found->second;
 }
 
 }  // namespace tavrel::script

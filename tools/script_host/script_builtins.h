@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "script_tree.h"
 #include "script_value.h"
@@ -22,6 +23,7 @@ struct FunctionCall {
     const NameExpression& syntax;  // the name as written, for errors, and the arguments
     Value argument;                // the first argument, evaluated (Empty when there is none)
     const ObjectFactory& createObject;
+    const std::vector<Value>& values;  // every argument, evaluated; Missing where left out
 };
 
 struct BuiltinFunction {

@@ -160,6 +160,21 @@ Interpreter::Flow Interpreter::Execute(const Statement& statement) {
             return RunFor(statement.As<ForStatement>());
         case Statement::Kind::Do:
             return RunDo(statement.As<DoStatement>());
+        case Statement::Kind::Const:
+            DeclareConstants(statement.As<ConstStatement>());
+            return Flow::Normal;
+        case Statement::Kind::ReDim:
+            Redimension(statement.As<ReDimStatement>());
+            return Flow::Normal;
+        case Statement::Kind::Erase:
+            Erase(statement.As<EraseStatement>());
+            return Flow::Normal;
+        case Statement::Kind::Select:
+            return RunSelect(statement.As<SelectStatement>());
+        case Statement::Kind::ForEach:
+            return RunForEach(statement.As<ForEachStatement>());
+        case Statement::Kind::With:
+            return RunWith(statement.As<WithStatement>());
         case Statement::Kind::Exit:
             switch (statement.As<ExitStatement>().from) {
                 case ExitStatement::From::Do:
@@ -176,12 +191,12 @@ Interpreter::Flow Interpreter::Execute(const Statement& statement) {
 }
 
 void Interpreter::Declare(const DimStatement& statement) {
-    for (const std::string& name : statement.names) {
-        if (m_frames.size() == 1 && FindProcedure(name) != nullptr) {
-            throw HostError(1041, name);
-        }
-        if (!CurrentFrame().variables.emplace(Lower(name), Variable{}).second) {
-            throw HostError(1041, name);
+    // The parser has refused a name declared twice: a Dim that runs again (in a loop, or one
+    // that a procedure declared on entry) leaves the variable as it is, unless it makes an array.
+    for (const DeclaredVariable& declared : statement.variables) {
+        Variable& variable = CurrentFrame().variables[Lower(declared.name)];
+        if (declared.isArray) {
+            variable.value = ArrayOfDeclared(declared);
         }
     }
 }
@@ -252,6 +267,9 @@ Value Interpreter::CallProcedure(const ProcedureStatement& procedure,
         if (!declared.byValue && argument.kind == Expression::Kind::Name &&
             !argument.As<NameExpression>().hasArguments) {
             passed = FindVariable(argument.As<NameExpression>().name);
+            if (passed != nullptr && passed->constant) {
+                passed = nullptr;  // a constant goes by value
+            }
         }
         if (passed != nullptr) {
             parameter.alias = passed;
@@ -262,6 +280,9 @@ Value Interpreter::CallProcedure(const ProcedureStatement& procedure,
     }
     if (procedure.isFunction) {
         frame->variables[Lower(name)] = Variable{};  // the result
+    }
+    for (const std::string& local : procedure.locals) {
+        frame->variables.emplace(Lower(local), Variable{});  // local before its Dim runs
     }
     if (StackUsed() > m_callBudget || m_frames.size() >= kMaxCallDepth) {
         throw HostError(28, name);
@@ -296,6 +317,7 @@ void Interpreter::Assign(const AssignStatement& statement) {
     } else if (value.IsObject()) {
         value = DefaultValue(value, Describe(*statement.value));
     }
+    const WORD put = statement.isSet ? DISPATCH_PROPERTYPUTREF : DISPATCH_PROPERTYPUT;
     if (target.kind == Expression::Kind::Member) {
         const auto& member = target.As<MemberExpression>();
         const Expression& owner = *member.object;
@@ -306,15 +328,37 @@ void Interpreter::Assign(const AssignStatement& statement) {
         if (object.Object() == nullptr) {
             throw HostError(424, Describe(owner));
         }
-        CallObject(object.Object(), member,
-                   statement.isSet ? DISPATCH_PROPERTYPUTREF : DISPATCH_PROPERTYPUT, {}, &value);
+        CallObject(object.Object(), member, put, member.arguments, &value);
         return;
     }
-    const std::string& name = target.As<NameExpression>().name;
+    if (target.kind != Expression::Kind::Name) {
+        throw HostError(501, Describe(target));
+    }
+    const auto& nameExpression = target.As<NameExpression>();
+    const std::string& name = nameExpression.name;
     if (IsHostObject(name)) {
         throw HostError(501, name);
     }
-    AssignedVariable(name).value = std::move(value);
+    if (nameExpression.hasArguments) {
+        // a(i) = x on an array; d(k) = x on an object's default member.
+        Variable* variable = FindVariable(name);
+        if (variable != nullptr && variable->value.IsArray()) {
+            ElementOf(variable->value, nameExpression) = std::move(value);
+            return;
+        }
+        if (variable != nullptr && variable->value.Object() != nullptr) {
+            const Value object = variable->value;
+            InvokeObject(object.Object(), DISPID_VALUE, name, put, nameExpression.arguments,
+                         &value);
+            return;
+        }
+        throw HostError(variable == nullptr ? 13 : 9, name);
+    }
+    Variable& variable = AssignedVariable(name);
+    if (variable.constant) {
+        throw HostError(501, name);
+    }
+    variable.value = std::move(value);
 }
 
 Interpreter::Flow Interpreter::RunFor(const ForStatement& statement) {

@@ -43,12 +43,14 @@ class Interpreter {
     struct Variable {
         Value value;
         Variable* alias = nullptr;  // a parameter passed by reference: the caller's variable
+        bool constant = false;      // Const: assignments are refused
     };
     // The variables of the script (the first frame) or of a running procedure, and the error
     // handling that applies there.
     struct Frame {
         std::map<std::string, Variable> variables;  // by lower-case name
         bool resumeNext = false;
+        std::vector<Value> withObjects;  // the With blocks running here, innermost last
     };
     // How a statement ends: normally, or by an Exit that the enclosing construct takes.
     enum class Flow { Normal, ExitDo, ExitFor, ExitProcedure };
@@ -73,6 +75,23 @@ class Interpreter {
     // What a condition makes of its value; a type mismatch names the condition.
     bool Truth(const Value& value, const Expression& condition);
 
+    // Const, ReDim, Erase, Select Case, For Each and With (script_statements.cpp).
+    void DeclareConstants(const ConstStatement& statement);
+    void Redimension(const ReDimStatement& statement);
+    void Erase(const EraseStatement& statement);
+    Flow RunSelect(const SelectStatement& statement);
+    Flow RunForEach(const ForEachStatement& statement);
+    Flow RunWith(const WithStatement& statement);
+    // One round of a For Each body with `element` in the loop's variable; false to stop.
+    bool ForEachRound(const ForEachStatement& statement, Value element, Flow& flow);
+
+    // Arrays (script_arrays.cpp).
+    std::vector<ScriptArray::Bounds> BoundsOf(const ArgumentList& bounds);
+    std::vector<long> IndicesOf(const ArgumentList& indices, const std::string& name);
+    // The element a(i, j) names; error 9 outside the bounds.
+    Value& ElementOf(Value& array, const NameExpression& name);
+    Value ArrayOfDeclared(const DeclaredVariable& declared);
+
     // Expressions (script_evaluation.cpp).
     Value Evaluate(const Expression& expression);
     Value EvaluateName(const NameExpression& name);
@@ -80,11 +99,15 @@ class Interpreter {
                          const ArgumentList& arguments);
     Value EvaluateBinary(const BinaryExpression& expression);
     Value EvaluateUnary(const UnaryExpression& expression);
+    Value EvaluateIndex(const IndexExpression& index);
     Value CallFunction(const BuiltinFunction& function, const NameExpression& call);
 
     // Objects (script_object_calls.cpp): calls `member` (by its name) on `object`.
     Value CallObject(IDispatch* object, const MemberExpression& member, WORD flags,
                      const ArgumentList& arguments, const Value* assigned = nullptr);
+    // The same on a member by its DISPID (DISPID_VALUE: the default member, d("key")).
+    Value InvokeObject(IDispatch* object, DISPID id, const std::string& described, WORD flags,
+                       const ArgumentList& arguments, const Value* assigned = nullptr);
     PreparedArguments PrepareArguments(const ArgumentList& arguments, const Value* assigned);
 
     // WScript and Err (script_host_objects.cpp).

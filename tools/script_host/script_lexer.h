@@ -9,7 +9,8 @@
 
 namespace tavrel::script {
 
-enum class TokenKind { Identifier, String, Integer, Double, Symbol, Colon, Newline, End };
+// Date: #...# as days since 30 December 1899 in `number`.
+enum class TokenKind { Identifier, String, Integer, Double, Date, Symbol, Colon, Newline, End };
 
 struct Token {
     TokenKind kind;

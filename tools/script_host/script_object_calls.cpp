@@ -56,8 +56,12 @@ Interpreter::PreparedArguments Interpreter::PrepareArguments(const ArgumentList&
             !argument.As<NameExpression>().hasArguments) {
             variable = FindVariable(argument.As<NameExpression>().name);
         }
-        if (variable == nullptr) {
-            slot(i) = Evaluate(argument).ToVariant();
+        if (variable == nullptr || variable->value.IsArray()) {
+            const Value value = variable != nullptr ? variable->value : Evaluate(argument);
+            if (value.IsArray()) {
+                throw HostError(13, Describe(argument));  // no SAFEARRAY to pass it in
+            }
+            slot(i) = value.ToVariant();
             continue;
         }
         auto reference = std::make_unique<Reference>();
@@ -83,6 +87,12 @@ Value Interpreter::CallObject(IDispatch* object, const MemberExpression& member,
     if (FAILED(hr)) {
         throw ObjectError(hr, Describe(member));
     }
+    return InvokeObject(object, id, Describe(member), flags, arguments, assigned);
+}
+
+Value Interpreter::InvokeObject(IDispatch* object, DISPID id, const std::string& described,
+                                WORD flags, const ArgumentList& arguments, const Value* assigned) {
+    HRESULT hr = S_OK;
     PreparedArguments prepared = PrepareArguments(arguments, assigned);
     DISPID putId = DISPID_PROPERTYPUT;
     DISPPARAMS params = {prepared.passed.empty() ? nullptr : prepared.passed.data(),
@@ -109,7 +119,7 @@ Value Interpreter::CallObject(IDispatch* object, const MemberExpression& member,
         SysFreeString(exception.bstrSource);
         SysFreeString(exception.bstrDescription);
         SysFreeString(exception.bstrHelpFile);
-        RuntimeError error = ObjectError(raised, Describe(member));
+        RuntimeError error = ObjectError(raised, described);
         if (!exceptionText.empty()) {
             error.description = exceptionText;
         }
@@ -117,7 +127,7 @@ Value Interpreter::CallObject(IDispatch* object, const MemberExpression& member,
     }
     if (FAILED(hr)) {
         VariantClear(&result);
-        throw ObjectError(hr, Describe(member));
+        throw ObjectError(hr, described);
     }
     return Value::Adopt(result);
 }

@@ -27,8 +27,8 @@ const std::set<std::string>& ReservedWords() {
 }
 
 // The binary operators by precedence, loosest first. Between them sit the prefix operators:
-// Not (looser than the comparisons: Not a = b is Not (a = b)) and the signs (looser than ^ only:
-// -2 ^ 2 is -(2 ^ 2)).
+// Not (looser than the comparisons: Not a = b is Not (a = b)) and the signs, which bind tighter
+// than every binary operator as Windows Script Host binds them: -3 ^ 2 is (-3) ^ 2, 9.
 struct BinaryOperatorSpelling {
     const char* text;  // a symbol, or a word in lower case
     bool word;
@@ -36,29 +36,32 @@ struct BinaryOperatorSpelling {
     int level;  // operators of higher levels bind tighter
 };
 
-constexpr int kNotLevel = 3;
-constexpr int kSignLevel = 10;
+constexpr int kNotLevel = 5;
+constexpr int kSignLevel = 14;
 
 constexpr BinaryOperatorSpelling kBinaryOperators[] = {
-    {"xor", true, BinaryOperator::Xor, 0},
-    {"or", true, BinaryOperator::Or, 1},
-    {"and", true, BinaryOperator::And, 2},
+    {"imp", true, BinaryOperator::Imp, 0},
+    {"eqv", true, BinaryOperator::Eqv, 1},
+    {"xor", true, BinaryOperator::Xor, 2},
+    {"or", true, BinaryOperator::Or, 3},
+    {"and", true, BinaryOperator::And, 4},
     // kNotLevel
-    {"=", false, BinaryOperator::Equal, 4},
-    {"<>", false, BinaryOperator::NotEqual, 4},
-    {"<", false, BinaryOperator::Less, 4},
-    {">", false, BinaryOperator::Greater, 4},
-    {"<=", false, BinaryOperator::LessOrEqual, 4},
-    {">=", false, BinaryOperator::GreaterOrEqual, 4},
-    {"&", false, BinaryOperator::Concatenate, 5},
-    {"+", false, BinaryOperator::Add, 6},
-    {"-", false, BinaryOperator::Subtract, 6},
-    {"mod", true, BinaryOperator::Modulo, 7},
-    {"\\", false, BinaryOperator::IntegerDivide, 8},
-    {"*", false, BinaryOperator::Multiply, 9},
-    {"/", false, BinaryOperator::Divide, 9},
+    {"=", false, BinaryOperator::Equal, 6},
+    {"<>", false, BinaryOperator::NotEqual, 6},
+    {"<", false, BinaryOperator::Less, 6},
+    {">", false, BinaryOperator::Greater, 6},
+    {"<=", false, BinaryOperator::LessOrEqual, 6},
+    {">=", false, BinaryOperator::GreaterOrEqual, 6},
+    {"is", true, BinaryOperator::Is, 6},
+    {"&", false, BinaryOperator::Concatenate, 7},
+    {"+", false, BinaryOperator::Add, 8},
+    {"-", false, BinaryOperator::Subtract, 8},
+    {"mod", true, BinaryOperator::Modulo, 9},
+    {"\\", false, BinaryOperator::IntegerDivide, 10},
+    {"*", false, BinaryOperator::Multiply, 11},
+    {"/", false, BinaryOperator::Divide, 11},
+    {"^", false, BinaryOperator::Power, 12},
     // kSignLevel
-    {"^", false, BinaryOperator::Power, 11},
 };
 
 class Parser {
@@ -169,6 +172,9 @@ class Parser {
                     if (ends.count("loop") != 0) {
                         Fail(1019, "Expected 'Loop'");
                     }
+                    if (ends.count("wend") != 0) {
+                        Fail(1018, "Expected 'Wend'");
+                    }
                     Fail(1014, "Expected 'End'");
                 }
                 return block;
@@ -192,6 +198,13 @@ class Parser {
             StatementPtr (Parser::*parse)();
         } kKeywords[] = {
             {"dim", &Parser::ParseDim},
+            {"const", &Parser::ParseConst},
+            {"redim", &Parser::ParseReDim},
+            {"erase", &Parser::ParseErase},
+            {"while", &Parser::ParseWhile},
+            {"wend", &Parser::WendWithoutWhile},
+            {"select", &Parser::ParseSelect},
+            {"with", &Parser::ParseWith},
             {"set", &Parser::ParseSet},
             {"call", &Parser::ParseCallKeyword},
             {"if", &Parser::ParseIf},
@@ -200,8 +213,8 @@ class Parser {
             {"exit", &Parser::ParseExit},
             {"sub", &Parser::ParseProcedure},
             {"function", &Parser::ParseProcedure},
-            {"public", &Parser::ParseProcedure},
-            {"private", &Parser::ParseProcedure},
+            {"public", &Parser::ParseVisibility},
+            {"private", &Parser::ParseVisibility},
             {"loop", &Parser::LoopWithoutDo},
             {"on", &Parser::ParseOnError},
             {"option", &Parser::MisplacedOption},
@@ -218,17 +231,187 @@ class Parser {
         return ParseAssignmentOrCall();
     }
 
+    // A name declared in the scope being parsed (the script's or a procedure's): twice is an
+    // error, as it is before anything runs.
+    void DeclareInScope(const std::string& name) {
+        if (!m_scope.insert(Lower(name)).second) {
+            Fail(1041, "Name redefined");
+        }
+        if (m_locals != nullptr) {
+            m_locals->push_back(name);
+        }
+    }
+
+    // name, name(), name(bound, ...), for Dim and ReDim.
+    DeclaredVariable ParseDeclared(bool bounds) {
+        DeclaredVariable declared;
+        declared.name = ExpectIdentifier();
+        if (IsSymbol("(")) {
+            Take();
+            declared.isArray = true;
+            if (!IsSymbol(")")) {
+                ParseArgumentList(declared.bounds, false);
+            } else {
+                Take();
+            }
+            if (!bounds && declared.bounds.empty()) {
+                Fail(1023, "Expected expression");
+            }
+        }
+        return declared;
+    }
+
+    StatementPtr ParseConst() {
+        auto statement = std::make_unique<ConstStatement>(Current().position);
+        Take();
+        do {
+            if (!statement->constants.empty()) {
+                Take();
+            }
+            ConstStatement::Constant constant;
+            constant.name = ExpectIdentifier();
+            DeclareInScope(constant.name);
+            ExpectSymbol("=", 1011, "Expected '='");
+            constant.value = ParseExpression();
+            statement->constants.push_back(std::move(constant));
+        } while (IsSymbol(","));
+        return statement;
+    }
+
+    StatementPtr ParseReDim() {
+        auto statement = std::make_unique<ReDimStatement>(Current().position);
+        Take();
+        if (IsWord("preserve")) {
+            Take();
+            statement->preserve = true;
+        }
+        do {
+            if (!statement->variables.empty()) {
+                Take();
+            }
+            if (Current().kind != TokenKind::Identifier) {
+                Fail(1010, "Expected identifier");
+            }
+            DeclaredVariable declared = ParseDeclared(false);
+            if (!declared.isArray) {
+                Fail(1005, "Expected '('");
+            }
+            if (m_locals != nullptr && m_scope.insert(Lower(declared.name)).second) {
+                m_locals->push_back(declared.name);  // ReDim declares it where it is not yet
+            }
+            statement->variables.push_back(std::move(declared));
+        } while (IsSymbol(","));
+        return statement;
+    }
+
+    StatementPtr ParseErase() {
+        auto statement = std::make_unique<EraseStatement>(Current().position);
+        Take();
+        do {
+            if (!statement->names.empty()) {
+                Take();
+            }
+            statement->names.push_back(ExpectIdentifier());
+        } while (IsSymbol(","));
+        return statement;
+    }
+
+    // While c ... Wend: a Do While loop that Exit Do does not leave.
+    StatementPtr ParseWhile() {
+        auto statement = std::make_unique<DoStatement>(Current().position);
+        Take();
+        statement->condition = ParseExpression();
+        EndOfStatement();
+        const int doDepth = m_doDepth;
+        m_doDepth = 0;
+        statement->body = ParseBlock({"wend"});
+        m_doDepth = doDepth;
+        ExpectWord("wend", 1018, "Expected 'Wend'");
+        return statement;
+    }
+
+    StatementPtr WendWithoutWhile() { Fail(1040, "'Wend' without 'While'"); }
+
+    StatementPtr ParseSelect() {
+        auto statement = std::make_unique<SelectStatement>(Current().position);
+        Take();
+        ExpectWord("case", 1022, "Expected 'Case'");
+        statement->test = ParseExpression();
+        EndOfStatement();
+        SkipSeparators();
+        bool sawElse = false;
+        while (IsWord("case")) {
+            if (sawElse) {
+                Fail(1027, "Expected 'End'");
+            }
+            Take();
+            SelectStatement::Case branch;
+            if (IsWord("else")) {
+                Take();
+                sawElse = true;
+            } else {
+                do {
+                    if (!branch.values.empty()) {
+                        Take();
+                    }
+                    branch.values.push_back(ParseExpression());
+                } while (IsSymbol(","));
+            }
+            // A Case's statements may follow it on its line after ':'.
+            if (Current().kind == TokenKind::Colon) {
+                Take();
+            } else {
+                EndOfStatement();
+            }
+            branch.block = ParseBlock({"case", "end"});
+            statement->cases.push_back(std::move(branch));
+        }
+        ExpectWord("end", 1027, "Expected 'End'");
+        ExpectWord("select", 1028, "Expected 'Select'");
+        return statement;
+    }
+
+    StatementPtr ParseWith() {
+        auto statement = std::make_unique<WithStatement>(Current().position);
+        Take();
+        statement->object = ParseExpression();
+        EndOfStatement();
+        ++m_withDepth;
+        statement->body = ParseBlock({"end"});
+        --m_withDepth;
+        ExpectWord("end", 1014, "Expected 'End'");
+        ExpectWord("with", 1002, "Syntax error (expected 'With')");
+        return statement;
+    }
+
+    // Public/Private before a Sub or Function, or declaring variables as Dim does.
+    StatementPtr ParseVisibility() {
+        if (Ahead(1).kind == TokenKind::Identifier &&
+            (Lower(Ahead(1).text) == "sub" || Lower(Ahead(1).text) == "function")) {
+            return ParseProcedure();
+        }
+        if (!m_topLevel || m_procedure != Procedure::None) {
+            Fail(1024, "Expected statement");
+        }
+        return ParseDim();
+    }
+
     StatementPtr ParseDim() {
         auto dim = std::make_unique<DimStatement>(Current().position);
         Take();
         do {
-            if (!dim->names.empty()) {
+            if (!dim->variables.empty()) {
                 Take();
             }
-            dim->names.push_back(ExpectIdentifier());
-            if (IsSymbol("(")) {
-                Fail(1025, "Expected end of statement (arrays are not supported)");
+            const Position at = Current().position;
+            DeclaredVariable declared = ParseDeclared(true);
+            if (!m_scope.insert(Lower(declared.name)).second) {
+                throw SyntaxError(at, 1041, "Name redefined");
             }
+            if (m_locals != nullptr) {
+                m_locals->push_back(declared.name);
+            }
+            dim->variables.push_back(std::move(declared));
         } while (IsSymbol(","));
         return dim;
     }
@@ -237,7 +420,7 @@ class Parser {
         auto assign = std::make_unique<AssignStatement>(Current().position);
         Take();
         assign->isSet = true;
-        assign->target = ParseReference();
+        assign->target = ParseChain(true);
         ExpectSymbol("=", 1011, "Expected '='");
         assign->value = ParseExpression();
         return assign;
@@ -247,10 +430,10 @@ class Parser {
     StatementPtr ParseCallKeyword() {
         auto call = std::make_unique<CallStatement>(Current().position);
         Take();
-        call->target = ParseReference();
-        if (IsSymbol("(")) {
-            Take();
-            ParseArgumentList(call->arguments);
+        call->target = ParseChain(true);
+        TakeCallArguments(*call);
+        if (!AtStatementEnd()) {
+            Fail(1025, "Expected end of statement");
         }
         return call;
     }
@@ -279,9 +462,28 @@ class Parser {
         Fail(1002, "Syntax error");
     }
 
+    // The arguments a call's target was written with, as the call's own.
+    static void TakeCallArguments(CallStatement& call) {
+        Expression& target = *call.target;
+        ArgumentList* written = nullptr;
+        if (target.kind == Expression::Kind::Name) {
+            auto& name = static_cast<NameExpression&>(target);
+            written = name.hasArguments ? &name.arguments : nullptr;
+            name.hasArguments = false;
+        } else if (target.kind == Expression::Kind::Member) {
+            auto& member = static_cast<MemberExpression&>(target);
+            written = member.hasArguments ? &member.arguments : nullptr;
+            member.hasArguments = false;
+        }
+        if (written != nullptr) {
+            call.arguments = std::move(*written);
+            written->clear();
+        }
+    }
+
     // target = value, or a call without Call: name a, b / name(a) / name.
     StatementPtr ParseAssignmentOrCall() {
-        ExpressionPtr reference = ParseReference();
+        ExpressionPtr reference = ParseChain(true);
         if (IsSymbol("=")) {
             auto assign = std::make_unique<AssignStatement>(reference->position);
             Take();
@@ -291,30 +493,68 @@ class Parser {
         }
         auto call = std::make_unique<CallStatement>(reference->position);
         call->target = std::move(reference);
-        if (IsSymbol("(") && Ahead(1).kind == TokenKind::Symbol && Ahead(1).text == ")" &&
-            (Ahead(2).kind == TokenKind::Newline || Ahead(2).kind == TokenKind::Colon ||
-             Ahead(2).kind == TokenKind::End)) {
-            Take();
-            Take();
+        if (AtStatementEnd()) {
+            // name(a) alone: one argument in parentheses, passed by value; name(a, b) is
+            // refused as VBScript refuses it.
+            TakeCallArguments(*call);
+            if (call->arguments.size() > 1) {
+                throw SyntaxError(m_lastListComma, 1044,
+                                  "Cannot use parentheses when calling a Sub");
+            }
+            if (call->arguments.size() == 1 && call->arguments[0] != nullptr &&
+                !IsMissing(*call->arguments[0])) {
+                const Position at = call->arguments[0]->position;
+                call->arguments[0] =
+                    std::make_unique<ParenthesizedExpression>(at, std::move(call->arguments[0]));
+            }
             return call;
         }
-        if (!AtStatementEnd()) {
-            m_subCallArguments = true;
-            do {
-                if (!call->arguments.empty()) {
-                    Take();
-                }
-                call->arguments.push_back(ParseExpression());
-                m_subCallArguments = false;
-            } while (IsSymbol(","));
-        }
+        m_subCallArguments = true;
+        ParseUnparenthesizedArguments(call->arguments);
+        m_subCallArguments = false;
         return call;
     }
 
-    // name { . name }: what can be assigned or called as a statement.
-    ExpressionPtr ParseReference() {
+    static bool IsMissing(const Expression& expression) {
+        return expression.kind == Expression::Kind::Literal &&
+               expression.As<LiteralExpression>().type == LiteralExpression::Type::Missing;
+    }
+
+    // a, , b after a Sub's name: arguments may be left out.
+    void ParseUnparenthesizedArguments(ArgumentList& arguments) {
+        while (true) {
+            if (IsSymbol(",")) {
+                arguments.push_back(std::make_unique<LiteralExpression>(
+                    Current().position, LiteralExpression::Type::Missing));
+            } else {
+                arguments.push_back(ParseExpression());
+                m_subCallArguments = false;
+            }
+            if (!IsSymbol(",")) {
+                return;
+            }
+            Take();
+            if (AtStatementEnd()) {
+                arguments.push_back(std::make_unique<LiteralExpression>(
+                    Current().position, LiteralExpression::Type::Missing));
+                return;
+            }
+        }
+    }
+
+    // name[(arguments)] { . name[(arguments)] } as a statement starts: what can be assigned or
+    // called. In a statement, parentheses after the last name hold its arguments only when the
+    // statement ends, or goes on with '=', after them; else they start the first argument
+    // (name (a) + 1, b).
+    ExpressionPtr ParseChain(bool statement) {
         const Position where = Current().position;
-        ExpressionPtr reference = std::make_unique<NameExpression>(where, ExpectIdentifier());
+        ExpressionPtr reference;
+        if (IsSymbol(".") && m_withDepth > 0) {
+            reference = std::make_unique<WithObjectExpression>(where);
+        } else {
+            reference = std::make_unique<NameExpression>(where, ExpectIdentifier());
+            TakeChainArguments(*reference, statement);
+        }
         while (IsSymbol(".")) {
             Take();
             if (Current().kind != TokenKind::Identifier) {
@@ -322,8 +562,33 @@ class Parser {
             }
             reference =
                 std::make_unique<MemberExpression>(where, std::move(reference), Take().text);
+            TakeChainArguments(*reference, statement);
         }
         return reference;
+    }
+
+    void TakeChainArguments(Expression& link, bool statement) {
+        if (!IsSymbol("(")) {
+            return;
+        }
+        const std::size_t start = m_index;
+        ArgumentList arguments;
+        Take();
+        ParseArgumentList(arguments, true);
+        m_lastListComma = m_listComma;
+        if (statement && !(IsSymbol(".") || IsSymbol("(") || IsSymbol("=") || AtStatementEnd())) {
+            m_index = start;  // they start the first argument
+            return;
+        }
+        if (link.kind == Expression::Kind::Name) {
+            auto& name = static_cast<NameExpression&>(link);
+            name.arguments = std::move(arguments);
+            name.hasArguments = true;
+        } else {
+            auto& member = static_cast<MemberExpression&>(link);
+            member.arguments = std::move(arguments);
+            member.hasArguments = true;
+        }
     }
 
     StatementPtr ParseIf() {
@@ -379,6 +644,9 @@ class Parser {
     }
 
     StatementPtr ParseFor() {
+        if (Ahead(1).kind == TokenKind::Identifier && Lower(Ahead(1).text) == "each") {
+            return ParseForEach();
+        }
         auto statement = std::make_unique<ForStatement>(Current().position);
         Take();
         statement->variable = ExpectIdentifier();
@@ -390,6 +658,25 @@ class Parser {
             Take();
             statement->step = ParseExpression();
         }
+        ++m_forDepth;
+        statement->body = ParseBlock({"next"});
+        --m_forDepth;
+        ExpectWord("next", 1020, "Expected 'Next'");
+        if (Current().kind == TokenKind::Identifier &&
+            Lower(Current().text) == Lower(statement->variable)) {
+            Take();
+        }
+        return statement;
+    }
+
+    StatementPtr ParseForEach() {
+        auto statement = std::make_unique<ForEachStatement>(Current().position);
+        Take();
+        Take();
+        statement->variable = ExpectIdentifier();
+        ExpectWord("in", 1046, "Expected 'In'");
+        statement->group = ParseExpression();
+        EndOfStatement();
         ++m_forDepth;
         statement->body = ParseBlock({"next"});
         --m_forDepth;
@@ -464,7 +751,8 @@ class Parser {
         statement->isFunction = Lower(Take().text) == "function";
         statement->name = ExpectIdentifier();
         std::set<std::string> taken = {Lower(statement->name)};
-        if (!m_procedures.insert(Lower(statement->name)).second) {
+        if (!m_procedures.insert(Lower(statement->name)).second ||
+            !m_scope.insert(Lower(statement->name)).second) {
             Fail(1041, "Name redefined");
         }
         if (IsSymbol("(")) {
@@ -491,7 +779,15 @@ class Parser {
         }
         EndOfStatement();
         m_procedure = statement->isFunction ? Procedure::Function : Procedure::Sub;
+        std::set<std::string> scriptScope = std::move(m_scope);
+        m_scope = std::move(taken);
+        m_locals = &statement->locals;
+        const int withDepth = m_withDepth;
+        m_withDepth = 0;
         statement->body = ParseBlock({"end"});
+        m_withDepth = withDepth;
+        m_locals = nullptr;
+        m_scope = std::move(scriptScope);
         m_procedure = Procedure::None;
         ExpectWord("end", 1014, "Expected 'End'");
         if (statement->isFunction) {
@@ -502,19 +798,29 @@ class Parser {
         return statement;
     }
 
-    void ParseArgumentList(ArgumentList& arguments) {
+    // After '(': the arguments and the ')'. Where `missing` allows, one may be left out
+    // (f(a, , b)) and is passed as missing.
+    void ParseArgumentList(ArgumentList& arguments, bool missing = true) {
         if (IsSymbol(")")) {
             Take();
             return;
         }
         while (true) {
             if (IsSymbol(",") || IsSymbol(")")) {
-                Fail(1023, "Expected expression (arguments cannot be left out)");
+                if (!missing) {
+                    Fail(1023, "Expected expression");
+                }
+                arguments.push_back(std::make_unique<LiteralExpression>(
+                    Current().position, LiteralExpression::Type::Missing));
+            } else {
+                arguments.push_back(ParseExpression());
             }
-            arguments.push_back(ParseExpression());
             if (IsSymbol(")")) {
                 Take();
                 return;
+            }
+            if (arguments.size() == 1) {
+                m_listComma = Current().position;
             }
             ExpectSymbol(",", 1006, "Expected ')'");
         }
@@ -551,9 +857,7 @@ class Parser {
             }
             const Position at = Take().position;
             // The exponent may have a sign of its own: 2 ^ -1.
-            ExpressionPtr right = entry->op == BinaryOperator::Power && IsSign()
-                                      ? ParseSigned()
-                                      : ParseOperators(entry->level + 1);
+            ExpressionPtr right = ParseOperators(entry->level + 1);
             left = std::make_unique<BinaryExpression>(at, entry->op, std::move(left),
                                                       std::move(right));
         }
@@ -574,17 +878,22 @@ class Parser {
         return ParsePostfix();
     }
 
-    // - or + and what it applies to: all up to the next operator looser than ^.
+    // - or + and the operand it applies to, before any binary operator.
     ExpressionPtr ParseSigned() {
         const Token sign = Take();
         Nesting nesting(*this);
         const UnaryOperator op = sign.text == "-" ? UnaryOperator::Negate : UnaryOperator::Plus;
-        return std::make_unique<UnaryExpression>(sign.position, op, ParseOperators(kSignLevel));
+        return std::make_unique<UnaryExpression>(sign.position, op, ParseOperand(kSignLevel));
     }
 
     ExpressionPtr ParsePostfix() {
         const Position at = Current().position;
-        ExpressionPtr node = ParsePrimary();
+        ExpressionPtr node;
+        if (IsSymbol(".") && m_withDepth > 0) {
+            node = std::make_unique<WithObjectExpression>(at);  // .name in a With block
+        } else {
+            node = ParsePrimary();
+        }
         while (IsSymbol(".")) {
             Take();
             if (Current().kind != TokenKind::Identifier) {
@@ -597,8 +906,19 @@ class Parser {
                 member->hasArguments = true;
             }
             node = std::move(member);
+            TakeIndexes(node);
         }
         return node;
+    }
+
+    // (arguments) after a call that has its own: what it gives, indexed.
+    void TakeIndexes(ExpressionPtr& node) {
+        while (IsSymbol("(")) {
+            Take();
+            auto index = std::make_unique<IndexExpression>(node->position, std::move(node));
+            ParseArgumentList(index->arguments);
+            node = std::move(index);
+        }
     }
 
     ExpressionPtr ParsePrimary() {
@@ -610,6 +930,11 @@ class Parser {
         if (token.kind == TokenKind::String) {
             auto node = std::make_unique<LiteralExpression>(at, Type::String);
             node->text = Take().text;
+            return node;
+        }
+        if (token.kind == TokenKind::Date) {
+            auto node = std::make_unique<LiteralExpression>(at, Type::Date);
+            node->number = Take().number;
             return node;
         }
         if (token.kind == TokenKind::Integer || token.kind == TokenKind::Double) {
@@ -654,12 +979,15 @@ class Parser {
         if (ReservedWords().count(word) != 0) {
             Fail(1023, "Expected expression");
         }
-        auto node = std::make_unique<NameExpression>(at, Take().text);
-        if (IsSymbol("(")) {
-            Take();
-            ParseArgumentList(node->arguments);
-            node->hasArguments = true;
+        auto name = std::make_unique<NameExpression>(at, Take().text);
+        if (!IsSymbol("(")) {
+            return name;
         }
+        Take();
+        ParseArgumentList(name->arguments);
+        name->hasArguments = true;
+        ExpressionPtr node = std::move(name);
+        TakeIndexes(node);
         return node;
     }
 
@@ -670,11 +998,16 @@ class Parser {
     int m_depth = 0;
     int m_singleLineIf = 0;
     bool m_subCallArguments = false;
-    bool m_topLevel = false;  // the statement being parsed is in the script's own block
-    int m_doDepth = 0;        // Do loops around it in its procedure
-    int m_forDepth = 0;       // For loops around it in its procedure
+    bool m_topLevel = false;   // the statement being parsed is in the script's own block
+    int m_doDepth = 0;         // Do loops around it in its procedure
+    int m_forDepth = 0;        // For loops around it in its procedure
+    int m_withDepth = 0;       // With blocks around it in its procedure
+    Position m_listComma;      // the first comma of the argument list parsed last
+    Position m_lastListComma;  // that of the last arguments a statement's chain took
     Procedure m_procedure = Procedure::None;  // while parsing one's body
     std::set<std::string> m_procedures;
+    std::set<std::string> m_scope;  // the names declared in the scope being parsed, lower case
+    std::vector<std::string>* m_locals = nullptr;  // the procedure's, while parsing one
 };
 
 }  // namespace

@@ -1,0 +1,21 @@
+# The script engine's sources, for the tavrel_script_engine library of the folder above.
+target_sources(tavrel_script_engine PRIVATE
+    ${CMAKE_CURRENT_LIST_DIR}/script_names.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/script_lexer.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/script_dates.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/script_tree.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/script_parser.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/script_value.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/script_conversions.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/script_operators.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/script_errors.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/script_dispatch.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/script_builtins.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/script_builtin_arguments.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/script_string_builtins.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/script_interpreter.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/script_statements.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/script_arrays.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/script_evaluation.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/script_object_calls.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/script_host_objects.cpp)

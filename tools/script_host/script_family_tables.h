@@ -1,0 +1,12 @@
+// The built-in functions of each family, for the one lookup of script_builtins.cpp.
+#pragma once
+
+#include <span>
+
+#include "script_builtins.h"
+
+namespace tavrel::script {
+
+std::span<const BuiltinFunction> StringFunctions();  // script_string_builtins.cpp
+
+}  // namespace tavrel::script
