@@ -1,6 +1,7 @@
 # The script engine's sources, for the tavrel_script_engine library of the folder above.
 target_sources(tavrel_script_engine PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/script_names.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/script_constants.cpp
     ${CMAKE_CURRENT_LIST_DIR}/script_lexer.cpp
     ${CMAKE_CURRENT_LIST_DIR}/script_dates.cpp
     ${CMAKE_CURRENT_LIST_DIR}/script_tree.cpp
@@ -13,6 +14,8 @@ target_sources(tavrel_script_engine PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/script_builtins.cpp
     ${CMAKE_CURRENT_LIST_DIR}/script_builtin_arguments.cpp
     ${CMAKE_CURRENT_LIST_DIR}/script_string_builtins.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/script_number_builtins.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/script_date_builtins.cpp
     ${CMAKE_CURRENT_LIST_DIR}/script_interpreter.cpp
     ${CMAKE_CURRENT_LIST_DIR}/script_statements.cpp
     ${CMAKE_CURRENT_LIST_DIR}/script_arrays.cpp

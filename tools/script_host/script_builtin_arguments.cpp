@@ -18,7 +18,7 @@ Value PlainArgument(const FunctionCall& call, std::size_t index) {
         return Value::Missing();
     }
     const Value& value = call.values[index];
-    return value.IsObject() ? DefaultValue(value, Describe(*call.syntax.arguments[index])) : value;
+    return value.IsObject() ? DefaultValue(value, Describe(*call.expressions[index])) : value;
 }
 
 bool IsNullArgument(const FunctionCall& call, std::size_t index) {

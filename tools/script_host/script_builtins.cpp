@@ -23,7 +23,7 @@ const std::string& NameOf(const FunctionCall& call) {
 // The argument as a plain value: an object's default value; Null is refused.
 Value Plain(const FunctionCall& call) {
     Value value = call.argument.IsObject()
-                      ? DefaultValue(call.argument, Describe(*call.syntax.arguments[0]))
+                      ? DefaultValue(call.argument, Describe(*call.expressions[0]))
                       : call.argument;
     if (value.Type() == VT_NULL) {
         throw HostError(94, NameOf(call));
@@ -232,7 +232,7 @@ const BuiltinFunction* FindBuiltinFunction(std::string_view name) {
         for (const BuiltinFunction& function : kFunctions) {
             all[function.name] = &function;
         }
-        for (const auto family : {StringFunctions()}) {
+        for (const auto family : {StringFunctions(), NumberFunctions(), DateFunctions()}) {
             for (const BuiltinFunction& function : family) {
                 all[function.name] = &function;
             }

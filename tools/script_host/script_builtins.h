@@ -20,8 +20,9 @@ using ObjectFactory =
 
 // A call of a built-in function, its argument count already checked.
 struct FunctionCall {
-    const NameExpression& syntax;  // the name as written, for errors, and the arguments
-    Value argument;                // the first argument, evaluated (Empty when there is none)
+    const NameExpression& syntax;     // the name as written, for errors
+    const ArgumentList& expressions;  // the arguments as written
+    Value argument;                   // the first argument, evaluated (Empty when there is none)
     const ObjectFactory& createObject;
     const std::vector<Value>& values;  // every argument, evaluated; Missing where left out
 };

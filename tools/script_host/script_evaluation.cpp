@@ -1,6 +1,7 @@
 // The interpreter's expressions: literals, names, member chains, operators and built-in calls.
 #include <algorithm>
 
+#include "script_constants.h"
 #include "script_dispatch.h"
 #include "script_interpreter.h"
 #include "script_names.h"
@@ -122,6 +123,9 @@ Value Interpreter::EvaluateName(const NameExpression& name) {
         return CallProcedure(*procedure, name.arguments);
     }
     const std::string lower = Lower(name.name);
+    if (Value constant; !name.hasArguments && FindConstant(lower, constant)) {
+        return constant;
+    }
     if (lower == "err") {
         return Value::Long(m_err.number);  // Err's default property is Number
     }
@@ -129,7 +133,7 @@ Value Interpreter::EvaluateName(const NameExpression& name) {
         throw HostError(438, name.name);
     }
     if (const BuiltinFunction* function = FindBuiltinFunction(lower)) {
-        return CallFunction(*function, name);
+        return CallFunction(*function, name, name.arguments);
     }
     if (m_explicit || name.hasArguments) {
         throw name.hasArguments ? HostError(13, name.name) : HostError(500, name.name);
@@ -137,18 +141,19 @@ Value Interpreter::EvaluateName(const NameExpression& name) {
     return Value();  // an undeclared variable is Empty
 }
 
-Value Interpreter::CallFunction(const BuiltinFunction& function, const NameExpression& call) {
-    const std::size_t count = call.arguments.size();
+Value Interpreter::CallFunction(const BuiltinFunction& function, const NameExpression& call,
+                                const ArgumentList& arguments) {
+    const std::size_t count = arguments.size();
     if (count < function.minimum || count > function.maximum) {
         throw HostError(450, call.name);
     }
     std::vector<Value> values;
     values.reserve(count);
-    for (const ExpressionPtr& argument : call.arguments) {
+    for (const ExpressionPtr& argument : arguments) {
         values.push_back(Evaluate(*argument));
     }
     Value first = count == 0 ? Value() : values[0];
-    return function.call({call, std::move(first), m_context.createObject, values});
+    return function.call({call, arguments, std::move(first), m_context.createObject, values});
 }
 
 Value Interpreter::EvaluateMember(const MemberExpression& member, bool asStatement,

@@ -212,6 +212,12 @@ void Interpreter::RunCall(const CallStatement& statement) {
         CallProcedure(*procedure, statement.arguments);
         return;
     }
+    if (FindVariable(name) == nullptr) {
+        if (const BuiltinFunction* function = FindBuiltinFunction(name)) {
+            CallFunction(*function, target.As<NameExpression>(), statement.arguments);
+            return;
+        }
+    }
     throw HostError(13, name);  // as VBScript reports an unknown Sub
 }
 

@@ -100,7 +100,8 @@ class Interpreter {
     Value EvaluateBinary(const BinaryExpression& expression);
     Value EvaluateUnary(const UnaryExpression& expression);
     Value EvaluateIndex(const IndexExpression& index);
-    Value CallFunction(const BuiltinFunction& function, const NameExpression& call);
+    Value CallFunction(const BuiltinFunction& function, const NameExpression& call,
+                       const ArgumentList& arguments);
 
     // Objects (script_object_calls.cpp): calls `member` (by its name) on `object`.
     Value CallObject(IDispatch* object, const MemberExpression& member, WORD flags,
