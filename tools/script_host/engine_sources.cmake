@@ -21,4 +21,7 @@ target_sources(tavrel_script_engine PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/script_arrays.cpp
     ${CMAKE_CURRENT_LIST_DIR}/script_evaluation.cpp
     ${CMAKE_CURRENT_LIST_DIR}/script_object_calls.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/script_host_objects.cpp)
+    ${CMAKE_CURRENT_LIST_DIR}/script_host_objects.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/script_native_object.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/script_host_objects_factory.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/script_dictionary.cpp)

@@ -107,6 +107,10 @@ RuntimeError ObjectError(HRESULT hr, const std::string& detail) {
         default:
             break;
     }
+    // An error that an object raised with the language's own number (FACILITY_CONTROL).
+    if ((static_cast<unsigned>(hr) & 0xFFFF0000u) == 0x800A0000u) {
+        known = static_cast<int>(static_cast<unsigned>(hr) & 0xFFFFu);
+    }
     RuntimeError error = known != 0 ? HostError(known, detail) : RuntimeError{};
     if (known == 0) {
         error.number = hr;

@@ -9,6 +9,7 @@
 #include "hresult_text.h"
 #include "script_conversions.h"
 #include "script_dispatch.h"
+#include "script_host_objects_factory.h"
 #include "script_names.h"
 #include "script_operators.h"
 
@@ -35,7 +36,22 @@ constexpr std::size_t kMaxCallDepth = 10000;
 
 }  // namespace
 
-Interpreter::Interpreter(HostContext context) : m_context(std::move(context)) {}
+Interpreter::Interpreter(HostContext context) : m_context(std::move(context)) {
+    // The host's own objects come first, as the libraries of Windows Script Host are always there.
+    m_context.createObject = [outside = std::move(m_context.createObject)](
+                                 const std::string& progId, IDispatch** object,
+                                 std::string& explanation) -> HRESULT {
+        if (NativeObject* own = CreateHostObject(progId)) {
+            *object = own;
+            return S_OK;
+        }
+        if (!outside) {
+            explanation = "no objects here";
+            return CO_E_CLASSSTRING;
+        }
+        return outside(progId, object, explanation);
+    };
+}
 
 namespace {
 

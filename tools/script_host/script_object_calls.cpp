@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "script_interpreter.h"
+#include "script_native_object.h"
 #include "text_conversion.h"
 
 namespace tavrel::script {
@@ -92,6 +93,26 @@ Value Interpreter::CallObject(IDispatch* object, const MemberExpression& member,
 
 Value Interpreter::InvokeObject(IDispatch* object, DISPID id, const std::string& described,
                                 WORD flags, const ArgumentList& arguments, const Value* assigned) {
+    if (NativeObject* native = AsNative(object)) {
+        std::vector<Value> values;
+        values.reserve(arguments.size() + 1);
+        for (const ExpressionPtr& argument : arguments) {
+            values.push_back(Evaluate(*argument));
+        }
+        if (assigned != nullptr) {
+            values.push_back(*assigned);
+        }
+        object->AddRef();  // the object lives through its own call
+        const Value held = Value::AdoptObject(object);
+        try {
+            return native->Call(id, flags, values);
+        } catch (RuntimeError& error) {
+            if (error.detail.empty()) {
+                error.detail = described;
+            }
+            throw;
+        }
+    }
     HRESULT hr = S_OK;
     PreparedArguments prepared = PrepareArguments(arguments, assigned);
     DISPID putId = DISPID_PROPERTYPUT;

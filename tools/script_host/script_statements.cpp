@@ -128,6 +128,16 @@ Interpreter::Flow Interpreter::RunForEach(const ForEachStatement& statement) {
     }
     Value enumerator = InvokeObject(object, kNewEnumId, Describe(*statement.group),
                                     DISPATCH_METHOD | DISPATCH_PROPERTYGET, {});
+    if (enumerator.IsArray()) {
+        // The host's own collections give their elements as they are when the loop starts.
+        const ScriptArray elements = enumerator.ArrayView();
+        for (const Value& element : elements.elements) {
+            if (!ForEachRound(statement, element, flow)) {
+                break;
+            }
+        }
+        return flow;
+    }
     IUnknown* unknown = enumerator.IsObject() ? enumerator.Variant().punkVal : nullptr;
     EnumVariant* walk = nullptr;
     if (unknown == nullptr ||

@@ -1,0 +1,15 @@
+#include "script_host_objects_factory.h"
+
+#include "script_names.h"
+
+namespace tavrel::script {
+
+NativeObject* CreateHostObject(const std::string& progId) {
+    const std::string lower = Lower(progId);
+    if (lower == "scripting.dictionary") {
+        return NewDictionary();
+    }
+    return nullptr;
+}
+
+}  // namespace tavrel::script

@@ -1,0 +1,16 @@
+// The objects CreateObject makes without a registry: the ones Windows Script Host's own
+// libraries provide.
+#pragma once
+
+#include <string>
+
+#include "script_native_object.h"
+
+namespace tavrel::script {
+
+NativeObject* NewDictionary();  // script_dictionary.cpp
+
+// The host's object for a ProgID (in any case), with its first reference; null for others.
+NativeObject* CreateHostObject(const std::string& progId);
+
+}  // namespace tavrel::script
