@@ -80,6 +80,8 @@ std::string Grouping(const Expression& expression) {
         case Expression::Kind::Member:
         case Expression::Kind::WithObject:
         case Expression::Kind::Index:
+        case Expression::Kind::New:
+        case Expression::Kind::Me:
             break;
     }
     return "?";

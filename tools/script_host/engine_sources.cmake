@@ -18,6 +18,7 @@ target_sources(tavrel_script_engine PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/script_date_builtins.cpp
     ${CMAKE_CURRENT_LIST_DIR}/script_interpreter.cpp
     ${CMAKE_CURRENT_LIST_DIR}/script_statements.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/script_classes.cpp
     ${CMAKE_CURRENT_LIST_DIR}/script_arrays.cpp
     ${CMAKE_CURRENT_LIST_DIR}/script_evaluation.cpp
     ${CMAKE_CURRENT_LIST_DIR}/script_object_calls.cpp

@@ -33,6 +33,10 @@ const char* HostText(int number) {
             return "ActiveX component can't create object";
         case 438:
             return "Object doesn't support this property or method";
+        case 440:
+            return "Automation error";
+        case 506:
+            return "Class not defined";
         case 451:
             return "Object not a collection";
         case 449:

@@ -87,6 +87,10 @@ Value Interpreter::Evaluate(const Expression& expression) {
             return EvaluateUnary(expression.As<UnaryExpression>());
         case Expression::Kind::Binary:
             return EvaluateBinary(expression.As<BinaryExpression>());
+        case Expression::Kind::New:
+            return NewInstance(expression.As<NewExpression>());
+        case Expression::Kind::Me:
+            return CurrentInstance(expression.As<MeExpression>());
         case Expression::Kind::Index:
             return EvaluateIndex(expression.As<IndexExpression>());
         case Expression::Kind::WithObject:

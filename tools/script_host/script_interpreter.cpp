@@ -69,6 +69,9 @@ int Interpreter::Run(const Block& script) {
         if (statement->kind == Statement::Kind::Procedure) {
             const auto& procedure = statement->As<ProcedureStatement>();
             m_procedures[Lower(procedure.name)] = &procedure;  // usable from anywhere
+        } else if (statement->kind == Statement::Kind::Class) {
+            const auto& definition = statement->As<ClassStatement>();
+            m_classes[Lower(definition.name)] = &definition;
         }
     }
     m_stackBase = static_cast<const char*>(__builtin_frame_address(0));
@@ -154,6 +157,7 @@ Interpreter::Flow Interpreter::Execute(const Statement& statement) {
             m_explicit = true;
             return Flow::Normal;
         case Statement::Kind::Procedure:  // defined before the script runs
+        case Statement::Kind::Class:
             return Flow::Normal;
         case Statement::Kind::Dim:
             Declare(statement.As<DimStatement>());
@@ -199,6 +203,7 @@ Interpreter::Flow Interpreter::Execute(const Statement& statement) {
                     return Flow::ExitFor;
                 case ExitStatement::From::Sub:
                 case ExitStatement::From::Function:
+                case ExitStatement::From::Property:
                     return Flow::ExitProcedure;
             }
             break;
@@ -300,6 +305,14 @@ Value Interpreter::CallProcedure(const ProcedureStatement& procedure,
         }
         frame->variables[Lower(declared.name)] = std::move(parameter);
     }
+    // A class's procedure called by its bare name runs on the instance of its caller.
+    return RunProcedure(procedure, std::move(frame), CurrentFrame().instance);
+}
+
+Value Interpreter::RunProcedure(const ProcedureStatement& procedure, std::unique_ptr<Frame> frame,
+                                ClassInstance* instance) {
+    const std::string& name = procedure.name;
+    frame->instance = instance;
     if (procedure.isFunction) {
         frame->variables[Lower(name)] = Variable{};  // the result
     }
@@ -432,12 +445,21 @@ Interpreter::Flow Interpreter::RunFor(const ForStatement& statement) {
 
 Interpreter::Variable* Interpreter::FindVariable(const std::string& name) {
     const std::string key = Lower(name);
-    // A procedure's own variables, then the script's.
-    for (Frame* frame : {m_frames.back().get(), m_frames.front().get()}) {
-        const auto found = frame->variables.find(key);
-        if (found != frame->variables.end()) {
-            return found->second.alias != nullptr ? found->second.alias : &found->second;
+    // A procedure's own variables, its instance's, then the script's.
+    Frame& current = *m_frames.back();
+    auto found = current.variables.find(key);
+    if (found != current.variables.end()) {
+        return found->second.alias != nullptr ? found->second.alias : &found->second;
+    }
+    if (current.instance != nullptr) {
+        if (Variable* field = InstanceField(*current.instance, key)) {
+            return field;
         }
+    }
+    Frame& script = *m_frames.front();
+    found = script.variables.find(key);
+    if (found != script.variables.end()) {
+        return &found->second;
     }
     return nullptr;
 }
@@ -456,6 +478,11 @@ Interpreter::Variable& Interpreter::AssignedVariable(const std::string& name) {
 }
 
 const ProcedureStatement* Interpreter::FindProcedure(const std::string& name) const {
+    if (const ClassInstance* instance = m_frames.empty() ? nullptr : m_frames.back()->instance) {
+        if (const ProcedureStatement* own = InstanceProcedure(*instance, Lower(name))) {
+            return own;
+        }
+    }
     const auto found = m_procedures.find(Lower(name));
     return found == m_procedures.end() ? nullptr : found->second;
 }

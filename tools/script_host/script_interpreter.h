@@ -24,9 +24,14 @@ struct HostContext {
     ObjectFactory createObject;
 };
 
+class ClassInstance;
+
 class Interpreter {
   public:
     explicit Interpreter(HostContext context);
+    ~Interpreter();
+    Interpreter(const Interpreter&) = delete;
+    Interpreter& operator=(const Interpreter&) = delete;
 
     // Runs the script; returns the exit code: WScript.Quit's, 0 at the end, 1 after an unhandled
     // runtime error (reported on the error stream with the line and the HRESULT's meaning).
@@ -50,7 +55,8 @@ class Interpreter {
     struct Frame {
         std::map<std::string, Variable> variables;  // by lower-case name
         bool resumeNext = false;
-        std::vector<Value> withObjects;  // the With blocks running here, innermost last
+        std::vector<Value> withObjects;     // the With blocks running here, innermost last
+        ClassInstance* instance = nullptr;  // the object a class's procedure runs on
     };
     // How a statement ends: normally, or by an Exit that the enclosing construct takes.
     enum class Flow { Normal, ExitDo, ExitFor, ExitProcedure };
@@ -72,6 +78,17 @@ class Interpreter {
     Flow RunDo(const DoStatement& statement);
     bool DoContinues(const DoStatement& statement);
     Value CallProcedure(const ProcedureStatement& procedure, const ArgumentList& arguments);
+    // Runs a procedure in `frame`, which holds its parameters.
+    Value RunProcedure(const ProcedureStatement& procedure, std::unique_ptr<Frame> frame,
+                       ClassInstance* instance);
+
+    // Classes (script_classes.cpp).
+    friend class ClassInstance;
+    Value NewInstance(const NewExpression& expression);
+    Value CurrentInstance(const MeExpression& expression);
+    static Variable* InstanceField(ClassInstance& instance, const std::string& lowerName);
+    static const ProcedureStatement* InstanceProcedure(const ClassInstance& instance,
+                                                       const std::string& lowerName);
     // What a condition makes of its value; a type mismatch names the condition.
     bool Truth(const Value& value, const Expression& condition);
 
@@ -145,6 +162,9 @@ class Interpreter {
     HostContext m_context;
     std::vector<std::unique_ptr<Frame>> m_frames;  // the script's, then each call's
     std::map<std::string, const ProcedureStatement*> m_procedures;  // by lower-case name
+    std::map<std::string, const ClassStatement*> m_classes;         // by lower-case name
+    // False once the interpreter is gone: an instance that outlives it runs no Class_Terminate.
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
     bool m_explicit = false;
     RuntimeError m_err;  // the Err object
     // Procedure calls, and expressions and blocks, stop with "Out of stack space" before they use

@@ -212,6 +212,7 @@ class Parser {
             {"do", &Parser::ParseDo},
             {"exit", &Parser::ParseExit},
             {"sub", &Parser::ParseProcedure},
+            {"class", &Parser::ParseClass},
             {"function", &Parser::ParseProcedure},
             {"public", &Parser::ParseVisibility},
             {"private", &Parser::ParseVisibility},
@@ -225,7 +226,7 @@ class Parser {
                 return (this->*keyword.parse)();
             }
         }
-        if (ReservedWords().count(word) != 0) {
+        if (ReservedWords().count(word) != 0 && word != "me") {
             Fail(1002, "Syntax error ('" + Current().text + "' is not supported by this host)");
         }
         return ParseAssignmentOrCall();
@@ -551,6 +552,9 @@ class Parser {
         ExpressionPtr reference;
         if (IsSymbol(".") && m_withDepth > 0) {
             reference = std::make_unique<WithObjectExpression>(where);
+        } else if (IsWord("me")) {
+            Take();
+            reference = std::make_unique<MeExpression>(where);
         } else {
             reference = std::make_unique<NameExpression>(where, ExpectIdentifier());
             TakeChainArguments(*reference, statement);
@@ -721,6 +725,10 @@ class Parser {
         const std::string what =
             Current().kind == TokenKind::Identifier ? Lower(Current().text) : "";
         ExitStatement::From from = ExitStatement::From::Do;
+        if (what == "property" && m_procedure == Procedure::Property) {
+            Take();
+            return std::make_unique<ExitStatement>(at, ExitStatement::From::Property);
+        }
         if (what == "do" && m_doDepth > 0) {
             from = ExitStatement::From::Do;
         } else if (what == "for" && m_forDepth > 0) {
@@ -738,7 +746,6 @@ class Parser {
 
     // [Public|Private] Sub|Function name[(parameters)] ... End Sub|Function, at the top level.
     StatementPtr ParseProcedure() {
-        auto statement = std::make_unique<ProcedureStatement>(Current().position);
         if (!m_topLevel) {
             Fail(1002, "Syntax error (a Sub or Function is defined outside other statements)");
         }
@@ -748,13 +755,126 @@ class Parser {
         if (!IsWord("sub") && !IsWord("function")) {
             Fail(1002, "Syntax error (Public and Private only declare a Sub or Function here)");
         }
-        statement->isFunction = Lower(Take().text) == "function";
-        statement->name = ExpectIdentifier();
-        std::set<std::string> taken = {Lower(statement->name)};
-        if (!m_procedures.insert(Lower(statement->name)).second ||
-            !m_scope.insert(Lower(statement->name)).second) {
+        const Position at = Current().position;
+        const bool isFunction = Lower(Take().text) == "function";
+        std::string name = ExpectIdentifier();
+        if (!m_procedures.insert(Lower(name)).second || !m_scope.insert(Lower(name)).second) {
             Fail(1041, "Name redefined");
         }
+        return ParseProcedureRest(
+            at, std::move(name),
+            isFunction ? ProcedureStatement::Role::Function : ProcedureStatement::Role::Sub);
+    }
+
+    // Class name, its members, End Class; at the top level.
+    StatementPtr ParseClass() {
+        auto statement = std::make_unique<ClassStatement>(Current().position);
+        if (!m_topLevel) {
+            Fail(1002, "Syntax error (a Class is defined outside other statements)");
+        }
+        Take();
+        statement->name = ExpectIdentifier();
+        if (!m_scope.insert(Lower(statement->name)).second) {
+            Fail(1041, "Name redefined");
+        }
+        EndOfStatement();
+        std::set<std::string> members;
+        bool sawDefault = false;
+        while (true) {
+            SkipSeparators();
+            if (Current().kind == TokenKind::End) {
+                Fail(1057, "Expected 'End Class'");
+            }
+            if (IsWord("end")) {
+                Take();
+                ExpectWord("class", 1057, "Expected 'Class'");
+                return statement;
+            }
+            bool isPublic = true;
+            bool isDefault = false;
+            bool visibility = false;
+            if (IsWord("public") || IsWord("private")) {
+                isPublic = IsWord("public");
+                visibility = true;
+                Take();
+                if (IsWord("default")) {
+                    if (!isPublic || sawDefault) {
+                        Fail(1052, "Cannot have multiple default property/method in a Class");
+                    }
+                    Take();
+                    isDefault = sawDefault = true;
+                }
+            }
+            if (IsWord("sub") || IsWord("function") || IsWord("property")) {
+                const Position at = Current().position;
+                const std::string word = Lower(Take().text);
+                auto role = word == "sub" ? ProcedureStatement::Role::Sub
+                                          : ProcedureStatement::Role::Function;
+                if (word == "property") {
+                    const std::string which =
+                        Current().kind == TokenKind::Identifier ? Lower(Current().text) : "";
+                    if (which != "get" && which != "let" && which != "set") {
+                        Fail(1054, "Expected 'Let' or 'Set' or 'Get' in property declaration");
+                    }
+                    Take();
+                    role = which == "get"   ? ProcedureStatement::Role::PropertyGet
+                           : which == "let" ? ProcedureStatement::Role::PropertyLet
+                                            : ProcedureStatement::Role::PropertySet;
+                }
+                std::string name = ExpectIdentifier();
+                // A property's Get, Let and Set share its name; nothing else may.
+                const std::string key =
+                    Lower(name) +
+                    (word == "property" ? "#" + std::to_string(static_cast<int>(role)) : "");
+                if (!members.insert(key).second ||
+                    (word != "property" &&
+                     std::any_of(statement->procedures.begin(), statement->procedures.end(),
+                                 [&](const auto& p) { return Lower(p->name) == Lower(name); }))) {
+                    Fail(1041, "Name redefined");
+                }
+                std::set<std::string> scope = std::move(m_scope);
+                m_scope = {};
+                StatementPtr parsed = ParseProcedureRest(at, std::move(name), role);
+                m_scope = std::move(scope);
+                auto* procedure = static_cast<ProcedureStatement*>(parsed.release());
+                procedure->isPublic = isPublic;
+                procedure->isDefault = isDefault;
+                statement->procedures.emplace_back(procedure);
+                EndOfStatement();
+                continue;
+            }
+            if (isDefault) {
+                Fail(1002, "Syntax error");
+            }
+            if (IsWord("dim")) {
+                Take();
+            } else if (!visibility) {
+                Fail(1002, "Syntax error (a Class holds variables, procedures and properties)");
+            }
+            do {
+                if (IsSymbol(",")) {
+                    Take();
+                }
+                ClassStatement::Field field;
+                field.variable = ParseDeclared(true);
+                field.isPublic = isPublic;
+                if (!members.insert(Lower(field.variable.name)).second) {
+                    Fail(1041, "Name redefined");
+                }
+                statement->fields.push_back(std::move(field));
+            } while (IsSymbol(","));
+            EndOfStatement();
+        }
+    }
+
+    // After a procedure's name: its parameters, its body and its end.
+    StatementPtr ParseProcedureRest(Position at, std::string name, ProcedureStatement::Role role) {
+        auto statement = std::make_unique<ProcedureStatement>(at);
+        statement->role = role;
+        statement->isFunction = role == ProcedureStatement::Role::Function ||
+                                role == ProcedureStatement::Role::PropertyGet;
+        statement->name = std::move(name);
+        std::set<std::string> taken = {Lower(statement->name)};
         if (IsSymbol("(")) {
             Take();
             while (!IsSymbol(")")) {
@@ -770,15 +890,19 @@ class Parser {
                 if (!taken.insert(Lower(parameter)).second) {
                     Fail(1041, "Name redefined");
                 }
-                if (IsSymbol("(")) {
-                    Fail(1006, "Expected ')' (array parameters are not supported)");
+                if (IsSymbol("(")) {  // a(): an array is passed as any value is
+                    Take();
+                    ExpectSymbol(")", 1006, "Expected ')'");
                 }
                 statement->parameters.push_back({std::move(parameter), byValue});
             }
             Take();
         }
         EndOfStatement();
-        m_procedure = statement->isFunction ? Procedure::Function : Procedure::Sub;
+        using Role = ProcedureStatement::Role;
+        m_procedure = role == Role::Sub        ? Procedure::Sub
+                      : role == Role::Function ? Procedure::Function
+                                               : Procedure::Property;
         std::set<std::string> scriptScope = std::move(m_scope);
         m_scope = std::move(taken);
         m_locals = &statement->locals;
@@ -788,13 +912,15 @@ class Parser {
         m_withDepth = withDepth;
         m_locals = nullptr;
         m_scope = std::move(scriptScope);
-        m_procedure = Procedure::None;
         ExpectWord("end", 1014, "Expected 'End'");
-        if (statement->isFunction) {
+        if (m_procedure == Procedure::Property) {
+            ExpectWord("property", 1050, "Expected 'Property'");
+        } else if (statement->isFunction) {
             ExpectWord("function", 1015, "Expected 'Function'");
         } else {
             ExpectWord("sub", 1016, "Expected 'Sub'");
         }
+        m_procedure = Procedure::None;
         return statement;
     }
 
@@ -976,6 +1102,14 @@ class Parser {
                 return node;
             }
         }
+        if (word == "new") {
+            Take();
+            return std::make_unique<NewExpression>(at, ExpectIdentifier());
+        }
+        if (word == "me") {
+            Take();
+            return std::make_unique<MeExpression>(at);
+        }
         if (ReservedWords().count(word) != 0) {
             Fail(1023, "Expected expression");
         }
@@ -991,7 +1125,7 @@ class Parser {
         return node;
     }
 
-    enum class Procedure { None, Sub, Function };
+    enum class Procedure { None, Sub, Function, Property };
 
     std::vector<Token> m_tokens;
     std::size_t m_index = 0;

@@ -46,7 +46,9 @@ enum class ExpressionKind {
     Binary,
     Parenthesized,
     WithObject,
-    Index
+    Index,
+    New,  // New ClassName
+    Me    // the instance a class's procedure runs on
 };
 
 struct Expression : SyntaxNode<ExpressionKind> {
@@ -137,6 +139,19 @@ struct IndexExpression final : Expression {
     ArgumentList arguments;
 };
 
+struct NewExpression final : Expression {
+    static constexpr Kind kKind = Kind::New;
+    NewExpression(Position at, std::string written)
+        : Expression(kKind, at), className(std::move(written)) {}
+
+    std::string className;
+};
+
+struct MeExpression final : Expression {
+    static constexpr Kind kKind = Kind::Me;
+    explicit MeExpression(Position at) : Expression(kKind, at) {}
+};
+
 // How errors name an expression: a name, a member chain (o.b.c) or a string literal; else "".
 std::string Describe(const Expression& expression);
 
@@ -160,7 +175,8 @@ enum class StatementKind {
     Erase,
     Select,
     ForEach,
-    With
+    With,
+    Class
 };
 
 struct Statement : SyntaxNode<StatementKind> {
@@ -303,7 +319,7 @@ struct DoStatement final : Statement {
 
 struct ExitStatement final : Statement {
     static constexpr Kind kKind = Kind::Exit;
-    enum class From { Do, For, Sub, Function };
+    enum class From { Do, For, Sub, Function, Property };
     ExitStatement(Position at, From what) : Statement(kKind, at), from(what) {}
 
     From from;
@@ -317,8 +333,13 @@ struct ProcedureStatement final : Statement {
         std::string name;
         bool byValue = false;  // ByVal; else by reference, the default
     };
+    // What a class's procedure is; Sub or Function outside classes.
+    enum class Role { Sub, Function, PropertyGet, PropertyLet, PropertySet };
     std::string name;
-    bool isFunction = false;
+    bool isFunction = false;  // it has a result: a Function or a Property Get
+    Role role = Role::Sub;
+    bool isPublic = true;
+    bool isDefault = false;  // the class's default member
     std::vector<Parameter> parameters;
     // The names its Dim, ReDim and Const statements declare: local from the procedure's start.
     std::vector<std::string> locals;
@@ -331,6 +352,20 @@ struct OnErrorStatement final : Statement {
     OnErrorStatement(Position at, bool resume) : Statement(kKind, at), resumeNext(resume) {}
 
     bool resumeNext;
+};
+
+// Class name ... End Class: its variables and procedures.
+struct ClassStatement final : Statement {
+    static constexpr Kind kKind = Kind::Class;
+    explicit ClassStatement(Position at) : Statement(kKind, at) {}
+
+    struct Field {
+        DeclaredVariable variable;
+        bool isPublic = true;
+    };
+    std::string name;
+    std::vector<Field> fields;
+    std::vector<std::unique_ptr<ProcedureStatement>> procedures;
 };
 
 }  // namespace tavrel::script
