@@ -154,6 +154,9 @@ Value IsNull(const FunctionCall& call) {
 
 Value TypeName(const FunctionCall& call) {
     const Value& argument = call.argument;
+    if (argument.IsArray()) {
+        return Value::Text("Variant()");
+    }
     switch (argument.Type()) {
         case VT_EMPTY:
             return Value::Text("Empty");

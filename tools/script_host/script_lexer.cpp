@@ -18,7 +18,10 @@ class Lexer {
     std::vector<Token> Tokens() {
         std::vector<Token> tokens;
         while (true) {
+            const std::size_t before = m_pos;
             Token token = Next(tokens.empty() ? TokenKind::Newline : tokens.back().kind);
+            token.spaced =
+                before < m_source.size() && (m_source[before] == ' ' || m_source[before] == '\t');
             tokens.push_back(token);
             if (token.kind == TokenKind::End) {
                 return tokens;

@@ -18,6 +18,7 @@ struct Token {
     long long integer = 0;
     double number = 0;
     Position position;
+    bool spaced = false;  // blanks before it: " .name" in a With block starts at its object
 };
 
 // The tokens of `source`, ending with one of kind End. Throws SyntaxError.

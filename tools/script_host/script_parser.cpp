@@ -108,6 +108,8 @@ class Parser {
         return Current().kind == TokenKind::Symbol && Current().text == symbol;
     }
     bool IsSign() const { return IsSymbol("-") || IsSymbol("+"); }
+    // " .name" after blanks in a With block: a member of the With object, not of what precedes.
+    bool WithMemberHere() const { return m_withDepth > 0 && Current().spaced; }
     bool AtStatementEnd() const {
         const TokenKind kind = Current().kind;
         return kind == TokenKind::Newline || kind == TokenKind::Colon || kind == TokenKind::End ||
@@ -189,6 +191,9 @@ class Parser {
     }
 
     StatementPtr ParseStatement() {
+        if (IsSymbol(".") && m_withDepth > 0) {
+            return ParseAssignmentOrCall();
+        }
         if (Current().kind != TokenKind::Identifier) {
             Fail(1024, "Expected statement");
         }
@@ -550,8 +555,10 @@ class Parser {
     ExpressionPtr ParseChain(bool statement) {
         const Position where = Current().position;
         ExpressionPtr reference;
+        bool withMember = false;
         if (IsSymbol(".") && m_withDepth > 0) {
             reference = std::make_unique<WithObjectExpression>(where);
+            withMember = true;
         } else if (IsWord("me")) {
             Take();
             reference = std::make_unique<MeExpression>(where);
@@ -559,7 +566,8 @@ class Parser {
             reference = std::make_unique<NameExpression>(where, ExpectIdentifier());
             TakeChainArguments(*reference, statement);
         }
-        while (IsSymbol(".")) {
+        while (IsSymbol(".") && (withMember || !WithMemberHere())) {
+            withMember = false;
             Take();
             if (Current().kind != TokenKind::Identifier) {
                 Fail(1010, "Expected identifier");
@@ -1015,12 +1023,15 @@ class Parser {
     ExpressionPtr ParsePostfix() {
         const Position at = Current().position;
         ExpressionPtr node;
+        bool withMember = false;
         if (IsSymbol(".") && m_withDepth > 0) {
             node = std::make_unique<WithObjectExpression>(at);  // .name in a With block
+            withMember = true;
         } else {
             node = ParsePrimary();
         }
-        while (IsSymbol(".")) {
+        while (IsSymbol(".") && (withMember || !WithMemberHere())) {
+            withMember = false;
             Take();
             if (Current().kind != TokenKind::Identifier) {
                 Fail(1010, "Expected identifier");
