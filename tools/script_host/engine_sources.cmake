@@ -25,4 +25,6 @@ target_sources(tavrel_script_engine PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/script_host_objects.cpp
     ${CMAKE_CURRENT_LIST_DIR}/script_native_object.cpp
     ${CMAKE_CURRENT_LIST_DIR}/script_host_objects_factory.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/script_dictionary.cpp)
+    ${CMAKE_CURRENT_LIST_DIR}/script_dictionary.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/script_text_stream.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/script_wscript.cpp)

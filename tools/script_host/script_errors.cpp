@@ -57,6 +57,10 @@ const char* HostText(int number) {
             return "File not found";
         case 76:
             return "Path not found";
+        case 54:
+            return "Bad file mode";
+        case 57:
+            return "Device I/O error";
         case 58:
             return "File already exists";
         case 62:

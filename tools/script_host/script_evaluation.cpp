@@ -134,7 +134,10 @@ Value Interpreter::EvaluateName(const NameExpression& name) {
         return Value::Long(m_err.number);  // Err's default property is Number
     }
     if (lower == "wscript") {
-        throw HostError(438, name.name);
+        if (name.hasArguments) {
+            throw HostError(13, name.name);
+        }
+        return m_wscript;
     }
     if (const BuiltinFunction* function = FindBuiltinFunction(lower)) {
         return CallFunction(*function, name, name.arguments);

@@ -12,6 +12,7 @@
 #include "script_host_objects_factory.h"
 #include "script_names.h"
 #include "script_operators.h"
+#include "script_wscript.h"
 
 namespace tavrel::script {
 namespace {
@@ -62,6 +63,9 @@ struct StepLimitReached {};
 
 int Interpreter::Run(const Block& script) {
     m_steps = 0;
+    m_wscript = ValueOfNative(
+        NewWScript({m_context.scriptPath, &m_context.arguments, m_context.in, m_context.out,
+                    m_context.err, &m_context.createObject, &m_sleep}));
     m_frames.clear();
     m_frames.push_back(std::make_unique<Frame>());
     m_procedures.clear();

@@ -22,6 +22,7 @@ struct HostContext {
     std::ostream* out;                   // WScript.Echo
     std::ostream* err;                   // reports of unhandled errors
     ObjectFactory createObject;
+    std::istream* in = nullptr;  // WScript.StdIn; standard input when null
 };
 
 class ClassInstance;
@@ -135,12 +136,6 @@ class Interpreter {
                             const std::vector<const MemberExpression*>& chain,
                             const ArgumentList& lastArguments, std::size_t& taken);
     static HostMember FindHostMember(const std::string& object, const std::string& member);
-    Value Echo(const MemberExpression& member, const ArgumentList& arguments);
-    Value Sleep(const MemberExpression& member, const ArgumentList& arguments);
-    Value Quit(const MemberExpression& member, const ArgumentList& arguments);
-    Value Argument(const MemberExpression& member, const ArgumentList& arguments);
-    Value ScriptName(const MemberExpression& member, const ArgumentList& arguments);
-    Value ScriptFullName(const MemberExpression& member, const ArgumentList& arguments);
     Value ErrClear(const MemberExpression& member, const ArgumentList& arguments);
     Value ErrNumber(const MemberExpression& member, const ArgumentList& arguments);
     Value ErrDescription(const MemberExpression& member, const ArgumentList& arguments);
@@ -167,6 +162,7 @@ class Interpreter {
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
     bool m_explicit = false;
     RuntimeError m_err;  // the Err object
+    Value m_wscript;     // the WScript object
     // Procedure calls, and expressions and blocks, stop with "Out of stack space" before they use
     // more of the stack than their budget.
     const char* m_stackBase = nullptr;

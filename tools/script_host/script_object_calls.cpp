@@ -105,7 +105,22 @@ Value Interpreter::InvokeObject(IDispatch* object, DISPID id, const std::string&
         object->AddRef();  // the object lives through its own call
         const Value held = Value::AdoptObject(object);
         try {
-            return native->Call(id, flags, values);
+            try {
+                return native->Call(id, flags, values);
+            } catch (const RuntimeError& error) {
+                // o.Collection(i): a property without parameters gives an object, whose default
+                // member takes them.
+                if (error.number != 450 || values.empty() || assigned != nullptr) {
+                    throw;
+                }
+                std::vector<Value> none;
+                const Value got = native->Call(id, DISPATCH_PROPERTYGET, none);
+                NativeObject* inner = AsNative(got.Object());
+                if (inner == nullptr) {
+                    throw;
+                }
+                return inner->Call(DISPID_VALUE, DISPATCH_METHOD | DISPATCH_PROPERTYGET, values);
+            }
         } catch (RuntimeError& error) {
             if (error.detail.empty()) {
                 error.detail = described;
