@@ -27,4 +27,6 @@ target_sources(tavrel_script_engine PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/script_host_objects_factory.cpp
     ${CMAKE_CURRENT_LIST_DIR}/script_dictionary.cpp
     ${CMAKE_CURRENT_LIST_DIR}/script_text_stream.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/script_wscript.cpp)
+    ${CMAKE_CURRENT_LIST_DIR}/script_wscript.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/script_file_system.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/script_shell.cpp)

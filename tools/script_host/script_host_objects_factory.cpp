@@ -9,6 +9,12 @@ NativeObject* CreateHostObject(const std::string& progId) {
     if (lower == "scripting.dictionary") {
         return NewDictionary();
     }
+    if (lower == "scripting.filesystemobject") {
+        return NewFileSystem();
+    }
+    if (lower == "wscript.shell") {
+        return NewShell();
+    }
     return nullptr;
 }
 
