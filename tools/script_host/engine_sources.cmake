@@ -1,6 +1,7 @@
 # The script engine's sources, for the tavrel_script_engine library of the folder above.
 target_sources(tavrel_script_engine PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/script_names.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/script_stack.cpp
     ${CMAKE_CURRENT_LIST_DIR}/script_constants.cpp
     ${CMAKE_CURRENT_LIST_DIR}/script_lexer.cpp
     ${CMAKE_CURRENT_LIST_DIR}/script_dates.cpp

@@ -4,33 +4,17 @@
 
 #include <algorithm>
 
-#include <pthread.h>
-
 #include "hresult_text.h"
 #include "script_conversions.h"
 #include "script_dispatch.h"
 #include "script_host_objects_factory.h"
 #include "script_names.h"
 #include "script_operators.h"
+#include "script_stack.h"
 #include "script_wscript.h"
 
 namespace tavrel::script {
 namespace {
-
-// The size of the calling thread's stack, as far as the script may use it.
-std::size_t StackSize() {
-    constexpr std::size_t kFallback = std::size_t{2} << 20;
-    constexpr std::size_t kLargest = std::size_t{128} << 20;
-    pthread_attr_t attributes;
-    if (pthread_getattr_np(pthread_self(), &attributes) != 0) {
-        return kFallback;
-    }
-    void* address = nullptr;
-    std::size_t size = 0;
-    const bool known = pthread_attr_getstack(&attributes, &address, &size) == 0 && size > 0;
-    pthread_attr_destroy(&attributes);
-    return known ? std::min(size, kLargest) : kFallback;
-}
 
 // Procedure calls deeper than this are refused whatever the stack allows.
 constexpr std::size_t kMaxCallDepth = 10000;

@@ -5,12 +5,14 @@
 
 #include "script_lexer.h"
 #include "script_names.h"
+#include "script_stack.h"
 #include "script_syntax.h"
 
 namespace tavrel::script {
 namespace {
 
-// Deeper nesting than this is refused instead of exhausting the stack.
+// Deeper nesting than this is refused, and so is any that uses more than a quarter of the
+// thread's stack: the rest is the interpreter's, which walks the same tree.
 constexpr int kMaxNesting = 200;
 
 const std::set<std::string>& ReservedWords() {
@@ -66,7 +68,10 @@ constexpr BinaryOperatorSpelling kBinaryOperators[] = {
 
 class Parser {
   public:
-    explicit Parser(std::vector<Token> tokens) : m_tokens(std::move(tokens)) {}
+    explicit Parser(std::vector<Token> tokens)
+        : m_tokens(std::move(tokens)),
+          m_stackBase(static_cast<const char*>(__builtin_frame_address(0))),
+          m_stackBudget(StackSize() / 4) {}
 
     Block ParseScript() {
         Block script;
@@ -148,7 +153,10 @@ class Parser {
     class Nesting {
       public:
         explicit Nesting(Parser& parser) : m_parser(parser) {
-            if (++m_parser.m_depth > kMaxNesting) {
+            const char* here = static_cast<const char*>(__builtin_frame_address(0));
+            const auto used = static_cast<std::size_t>(
+                m_parser.m_stackBase > here ? m_parser.m_stackBase - here : 0);
+            if (++m_parser.m_depth > kMaxNesting || used > m_parser.m_stackBudget) {
                 m_parser.Fail(28, "Out of stack space: the script nests too deeply");
             }
         }
@@ -1139,6 +1147,8 @@ class Parser {
     enum class Procedure { None, Sub, Function, Property };
 
     std::vector<Token> m_tokens;
+    const char* m_stackBase;
+    std::size_t m_stackBudget;
     std::size_t m_index = 0;
     int m_depth = 0;
     int m_singleLineIf = 0;
