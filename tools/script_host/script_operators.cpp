@@ -298,6 +298,23 @@ Value BinaryOperation(BinaryOperator op, Value left, const Value& right, bool le
     if (left.Type() == VT_NULL || right.Type() == VT_NULL) {
         return Value::Null();
     }
+    // A date and a number of days is a date; two dates apart are a number of days.
+    const bool leftDate = left.Type() == VT_DATE;
+    const bool rightDate = right.Type() == VT_DATE;
+    if ((op == BinaryOperator::Add || op == BinaryOperator::Subtract) && (leftDate || rightDate) &&
+        !(op == BinaryOperator::Add && (left.IsText() || right.IsText()))) {
+        const Operands numbers(left, right);
+        const double a = numbers.a.AsDouble();
+        const double b = numbers.b.AsDouble();
+        const double days = op == BinaryOperator::Add ? a + b : a - b;
+        if (op == BinaryOperator::Subtract && leftDate && rightDate) {
+            return Value::Double(days);
+        }
+        if (!(days > -657435.0 && days < 2958466.0)) {
+            throw ValueError{6};
+        }
+        return Value::Date(days);
+    }
     if (op == BinaryOperator::Add) {
         return Addition(std::move(left), right);
     }
