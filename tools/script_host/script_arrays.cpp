@@ -4,12 +4,7 @@
 #include "script_interpreter.h"
 
 namespace tavrel::script {
-namespace {
-
-// What an array may hold at most, so that a bound from a script cannot ask for all of memory.
-constexpr std::size_t kMaxElements = std::size_t{1} << 28;
-
-}  // namespace
+namespace {}  // namespace
 
 std::vector<ScriptArray::Bounds> Interpreter::BoundsOf(const ArgumentList& bounds) {
     std::vector<ScriptArray::Bounds> result;
@@ -23,7 +18,7 @@ std::vector<ScriptArray::Bounds> Interpreter::BoundsOf(const ArgumentList& bound
             throw HostError(9, Describe(*bound));
         }
         count *= static_cast<std::size_t>(upper + 1);
-        if (count > kMaxElements) {
+        if (count > Value::MaxArrayElements()) {
             throw HostError(7);
         }
         result.push_back({0, static_cast<long>(upper)});

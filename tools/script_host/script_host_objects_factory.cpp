@@ -4,6 +4,11 @@
 
 namespace tavrel::script {
 
+bool IsSystemObject(const std::string& progId) {
+    const std::string lower = Lower(progId);
+    return lower == "scripting.filesystemobject" || lower == "wscript.shell";
+}
+
 NativeObject* CreateHostObject(const std::string& progId) {
     const std::string lower = Lower(progId);
     if (lower == "scripting.dictionary") {

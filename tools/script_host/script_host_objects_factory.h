@@ -14,5 +14,7 @@ NativeObject* NewShell();       // script_shell.cpp
 
 // The host's object for a ProgID (in any case), with its first reference; null for others.
 NativeObject* CreateHostObject(const std::string& progId);
+// The objects that reach files and programs: Scripting.FileSystemObject and WScript.Shell.
+bool IsSystemObject(const std::string& progId);
 
 }  // namespace tavrel::script

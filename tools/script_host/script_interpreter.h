@@ -23,6 +23,8 @@ struct HostContext {
     std::ostream* err;                   // reports of unhandled errors
     ObjectFactory createObject;
     std::istream* in = nullptr;  // WScript.StdIn; standard input when null
+    // Scripting.FileSystemObject and WScript.Shell: off for scripts the host does not trust.
+    bool systemAccess = true;
 };
 
 class ClassInstance;

@@ -179,6 +179,7 @@ Value Replace(const FunctionCall& call) {
         if (found == Text::npos) {
             break;
         }
+        Value::CheckTextLength(result.size() + (found - at) + with.size());
         result.append(rest, at, found - at).append(with);
         at = found + find.size();
         if (count > 0) {
@@ -191,12 +192,14 @@ Value Replace(const FunctionCall& call) {
 
 Value Space(const FunctionCall& call) {
     const long long count = Length(call, 0);
+    Value::CheckTextLength(static_cast<std::size_t>(count));
     return Value::Text(Text(static_cast<std::size_t>(count), u' '));
 }
 
 // String(number, character): the character as a code or the first of a text.
 Value String(const FunctionCall& call) {
     const long long count = Length(call, 0);
+    Value::CheckTextLength(static_cast<std::size_t>(count));
     if (IsNullArgument(call, 1)) {
         return Value::Null();
     }

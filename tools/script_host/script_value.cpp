@@ -204,6 +204,29 @@ void Value::SetMaxTextLength(std::size_t length) {
     MaxTextLength().store(length);
 }
 
+void Value::CheckTextLength(std::size_t length) {
+    if (length > MaxTextLength().load()) {
+        throw std::bad_alloc();
+    }
+}
+
+namespace {
+
+std::atomic<std::size_t>& MaxElements() {
+    static std::atomic<std::size_t> count{std::size_t{1} << 28};
+    return count;
+}
+
+}  // namespace
+
+void Value::SetMaxArrayElements(std::size_t count) {
+    MaxElements().store(count);
+}
+
+std::size_t Value::MaxArrayElements() {
+    return MaxElements().load();
+}
+
 Value Value::Concatenate(Value left, std::u16string_view right) {
     if (right.size() > MaxTextLength().load() - std::min(left.m_length, MaxTextLength().load())) {
         throw std::bad_alloc();

@@ -50,6 +50,11 @@ class Value {
     // memory" to the script). By default what a BSTR holds; a host that runs scripts it does not
     // trust sets less.
     static void SetMaxTextLength(std::size_t length);
+    // Throws std::bad_alloc ("Out of memory" to the script) for a text longer than that.
+    static void CheckTextLength(std::size_t length);
+    // The most elements an array may have (Dim, ReDim, Split, Array); more is "Out of memory".
+    static void SetMaxArrayElements(std::size_t count);
+    static std::size_t MaxArrayElements();
 
     VARTYPE Type() const {
         return m_text != nullptr    ? VARTYPE{VT_BSTR}
