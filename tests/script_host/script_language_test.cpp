@@ -217,6 +217,26 @@ TEST(ScriptLanguage, ClassesHaveFieldsPropertiesAndEvents) {
     });
 }
 
+// The dialect of the language's regular expressions on PCRE2: $ ends the text only, empty
+// matches move on by one, groups that took no part are Empty.
+TEST(ScriptLanguage, RegExpMatchesAsTheLanguageDoes) {
+    ExpectCases({
+        {"Set re = New RegExp\nre.Pattern = \"^\\d+$\"\nWScript.Echo re.Test(\"12\"), "
+         "re.Test(\"12\" & vbLf), re.Test(\"1a\")\n",
+         "-1 0 0\n"},
+        {"Set re = New RegExp\nre.Pattern = \"a*\"\nre.Global = True\n"
+         "WScript.Echo re.Replace(\"baaac\", \"-\")\n",
+         "-b--c-\n"},
+        {"Set re = New RegExp\nre.Pattern = \"(a)|(b)\"\nSet m = re.Execute(\"b\")(0)\n"
+         "WScript.Echo IsEmpty(m.SubMatches(0)), m.SubMatches(1), m.FirstIndex\n",
+         "-1 b 0\n"},
+        {"Set re = New RegExp\nre.Pattern = \"(\\w)(\\d)\"\nre.Global = True\n"
+         "WScript.Echo re.Replace(\"a1 b2\", \"$2$1$$\"), re.Replace(\"x\", \"$9\")\n",
+         "1a$ 2b$ x\n"},
+        {"Set re = New RegExp\nre.Pattern = \"[\"\nx = re.Test(\"a\")\n", "runtime error 5017"},
+    });
+}
+
 TEST(ScriptLanguage, WithBlocksNameTheirObjectOnce) {
     ExpectCases({
         {"Set d = CreateObject(\"Scripting.Dictionary\")\nWith d\n.Add \"a\", 1\n"

@@ -30,4 +30,10 @@ target_sources(tavrel_script_engine PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/script_text_stream.cpp
     ${CMAKE_CURRENT_LIST_DIR}/script_wscript.cpp
     ${CMAKE_CURRENT_LIST_DIR}/script_file_system.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/script_shell.cpp)
+    ${CMAKE_CURRENT_LIST_DIR}/script_shell.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/script_regexp.cpp)
+
+# VBScript.RegExp matches with PCRE2's 16-bit library, on the text's own UTF-16.
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(TAVREL_PCRE2 REQUIRED IMPORTED_TARGET libpcre2-16)
+target_link_libraries(tavrel_script_engine PRIVATE PkgConfig::TAVREL_PCRE2)

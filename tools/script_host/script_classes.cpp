@@ -3,6 +3,7 @@
 #include <map>
 
 #include "script_conversions.h"
+#include "script_host_objects_factory.h"
 #include "script_interpreter.h"
 #include "script_names.h"
 #include "script_native_object.h"
@@ -199,6 +200,9 @@ Interpreter::~Interpreter() {
 Value Interpreter::NewInstance(const NewExpression& expression) {
     const auto found = m_classes.find(Lower(expression.className));
     if (found == m_classes.end()) {
+        if (Lower(expression.className) == "regexp") {
+            return ValueOfNative(CreateHostObject("VBScript.RegExp"));  // the language's own class
+        }
         throw HostError(506, expression.className);
     }
     auto* instance = new ClassInstance(*this, *found->second);

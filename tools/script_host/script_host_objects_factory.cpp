@@ -20,6 +20,9 @@ NativeObject* CreateHostObject(const std::string& progId) {
     if (lower == "wscript.shell") {
         return NewShell();
     }
+    if (lower == "vbscript.regexp") {
+        return NewRegExp();
+    }
     return nullptr;
 }
 

@@ -11,6 +11,7 @@ namespace tavrel::script {
 NativeObject* NewDictionary();  // script_dictionary.cpp
 NativeObject* NewFileSystem();  // script_file_system.cpp
 NativeObject* NewShell();       // script_shell.cpp
+NativeObject* NewRegExp();      // script_regexp.cpp
 
 // The host's object for a ProgID (in any case), with its first reference; null for others.
 NativeObject* CreateHostObject(const std::string& progId);
