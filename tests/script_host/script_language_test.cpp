@@ -118,6 +118,13 @@ TEST(ScriptLanguage, StringFunctionsTakeTheirOptionalArguments) {
          "ab,abc cd\n"},
         {"WScript.Echo Len(vbCrLf), Asc(vbTab), vbTextCompare, vbString, vbObjectError\n",
          "2 9 1 8 -2147221504\n"},
+        {"WScript.Echo Escape(\"a b/\xC3\xBC\xE2\x82\xAC\"), Unescape(\"%41%u20AC%zz\"), "
+         "ScriptEngine, ScriptEngineMajorVersion\n",
+         "a%20b/%FC%u20AC A\xE2\x82\xAC%zz VBScript 5\n"},
+        {"On Error Resume Next\nErr.Raise 5000, \"src\", \"desc\", \"help.chm\", 7\n"
+         "WScript.Echo Err.Number, Err.Source, Err.Description, Err.HelpFile, Err.HelpContext\n"
+         "Err.Raise 9\nWScript.Echo Err.Description\n",
+         "5000 src desc help.chm 7\nSubscript out of range\n"},
     });
 }
 

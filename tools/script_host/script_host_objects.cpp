@@ -26,6 +26,8 @@ Interpreter::HostMember Interpreter::FindHostMember(const std::string& object,
         {"err", "description", &Interpreter::ErrDescription},
         {"err", "source", &Interpreter::ErrSource},
         {"err", "raise", &Interpreter::ErrRaise},
+        {"err", "helpfile", &Interpreter::ErrHelpFile},
+        {"err", "helpcontext", &Interpreter::ErrHelpContext},
     };
     for (const auto& entry : kMembers) {
         if (object == entry.object && member == entry.member) {
@@ -79,22 +81,55 @@ Value Interpreter::ErrSource(const MemberExpression& member, const ArgumentList&
     return Value::Text(m_err.source);
 }
 
-// Err.Raise number[, source[, description]]
+Value Interpreter::ErrHelpFile(const MemberExpression& member, const ArgumentList& arguments) {
+    if (!arguments.empty()) {
+        throw HostError(438, "Err." + member.name);
+    }
+    return Value::Text(m_err.helpFile);
+}
+
+Value Interpreter::ErrHelpContext(const MemberExpression& member, const ArgumentList& arguments) {
+    if (!arguments.empty()) {
+        throw HostError(438, "Err." + member.name);
+    }
+    return Value::Long(m_err.helpContext);
+}
+
+// Err.Raise number[, source[, description[, helpfile[, helpcontext]]]]: what is left out is
+// the number's own (its text, the script's source).
 Value Interpreter::ErrRaise(const MemberExpression& member, const ArgumentList& arguments) {
-    if (arguments.empty() || arguments.size() > 3) {
+    if (arguments.empty() || arguments.size() > 5) {
         throw HostError(438, "Err." + member.name);
     }
     long long number = 0;
     if (!ToWholeNumber(Evaluate(*arguments[0]), number)) {
         throw HostError(13, "Err.Raise");
     }
+    if (number < -2147483648LL || number > 2147483647LL || number == 0) {
+        throw HostError(5, "Err.Raise");
+    }
     RuntimeError raised = HostError(static_cast<int>(number));
     raised.number = static_cast<LONG>(number);
-    if (arguments.size() > 1) {
+    const auto given = [&](std::size_t i) {
+        return i < arguments.size() &&
+               !(arguments[i]->kind == Expression::Kind::Literal &&
+                 arguments[i]->As<LiteralExpression>().type == LiteralExpression::Type::Missing);
+    };
+    if (given(1)) {
         TextOf(Evaluate(*arguments[1]), true, raised.source);
     }
-    if (arguments.size() > 2) {
+    if (given(2)) {
         TextOf(Evaluate(*arguments[2]), true, raised.description);
+    }
+    if (given(3)) {
+        TextOf(Evaluate(*arguments[3]), true, raised.helpFile);
+    }
+    if (given(4)) {
+        long long context = 0;
+        if (!ToWholeNumber(Evaluate(*arguments[4]), context)) {
+            throw HostError(13, "Err.Raise");
+        }
+        raised.helpContext = static_cast<LONG>(context);
     }
     throw raised;
 }

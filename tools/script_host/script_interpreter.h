@@ -143,6 +143,8 @@ class Interpreter {
     Value ErrDescription(const MemberExpression& member, const ArgumentList& arguments);
     Value ErrSource(const MemberExpression& member, const ArgumentList& arguments);
     Value ErrRaise(const MemberExpression& member, const ArgumentList& arguments);
+    Value ErrHelpFile(const MemberExpression& member, const ArgumentList& arguments);
+    Value ErrHelpContext(const MemberExpression& member, const ArgumentList& arguments);
 
     Variable* FindVariable(const std::string& name);
     // The variable an assignment writes: an existing one, or a new one where it is assigned.

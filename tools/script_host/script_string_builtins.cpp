@@ -1,6 +1,7 @@
 // The string and array functions: Trim, Left, Mid, InStr, Replace, Split, Join, Chr, Asc,
 // StrComp, Array, LBound, UBound, Filter and their kin.
 #include <algorithm>
+#include <cstdio>
 #include <string>
 
 #include "script_builtin_arguments.h"
@@ -440,7 +441,89 @@ Value LCase(const FunctionCall& call) {
     return ChangeCase(call, false);
 }
 
+// Escape: what is not a letter, a digit or one of @*_+-./ as %XX, or %uXXXX beyond Latin-1.
+Value Escape(const FunctionCall& call) {
+    if (IsNullArgument(call, 0)) {
+        return Value::Null();
+    }
+    static const char16_t kKept[] = u"@*_+-./";
+    Text result;
+    char hex[8];
+    for (const char16_t c : TextArgument(call, 0)) {
+        if ((c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') ||
+            std::u16string_view(kKept).find(c) != std::u16string_view::npos) {
+            result += c;
+            continue;
+        }
+        std::snprintf(hex, sizeof hex, c < 256 ? "%%%02X" : "%%u%04X", static_cast<unsigned>(c));
+        result.append(hex, hex + std::char_traits<char>::length(hex));
+    }
+    return Value::Text(result);
+}
+
+Value Unescape(const FunctionCall& call) {
+    if (IsNullArgument(call, 0)) {
+        return Value::Null();
+    }
+    const Text text = TextArgument(call, 0);
+    const auto digits = [&](std::size_t at, std::size_t count, unsigned& value) {
+        value = 0;
+        if (at + count > text.size()) {
+            return false;
+        }
+        for (std::size_t i = at; i < at + count; ++i) {
+            const char16_t c = text[i];
+            const int digit = c >= u'0' && c <= u'9'   ? c - u'0'
+                              : c >= u'a' && c <= u'f' ? c - u'a' + 10
+                              : c >= u'A' && c <= u'F' ? c - u'A' + 10
+                                                       : -1;
+            if (digit < 0) {
+                return false;
+            }
+            value = value * 16 + static_cast<unsigned>(digit);
+        }
+        return true;
+    };
+    Text result;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        unsigned value = 0;
+        if (text[i] == u'%' && i + 1 < text.size() && text[i + 1] == u'u' &&
+            digits(i + 2, 4, value)) {
+            result += static_cast<char16_t>(value);
+            i += 5;
+        } else if (text[i] == u'%' && digits(i + 1, 2, value)) {
+            result += static_cast<char16_t>(value);
+            i += 2;
+        } else {
+            result += text[i];
+        }
+    }
+    return Value::Text(result);
+}
+
+Value ScriptEngine(const FunctionCall&) {
+    return Value::Text("VBScript");
+}
+
+Value ScriptEngineMajorVersion(const FunctionCall&) {
+    return Value::Long(5);
+}
+
+Value ScriptEngineMinorVersion(const FunctionCall&) {
+    return Value::Long(8);
+}
+
+Value ScriptEngineBuildVersion(const FunctionCall&) {
+    return Value::Long(16384);
+}
+
 constexpr BuiltinFunction kFunctions[] = {
+    {"escape", 1, 1, &Escape},
+    {"unescape", 1, 1, &Unescape},
+    {"scriptengine", 0, 0, &ScriptEngine},
+    {"scriptenginemajorversion", 0, 0, &ScriptEngineMajorVersion},
+    {"scriptengineminorversion", 0, 0, &ScriptEngineMinorVersion},
+    {"scriptenginebuildversion", 0, 0, &ScriptEngineBuildVersion},
     {"trim", 1, 1, &Trim},
     {"ltrim", 1, 1, &LTrim},
     {"rtrim", 1, 1, &RTrim},
