@@ -54,6 +54,15 @@ TEST(ScriptLanguage, StatementsRunAsVBScriptRunsThem) {
         {"Sub S(x)\nx = x + 1\nEnd Sub\nv = 1 : S v : S (v) : Call S(v)\nWScript.Echo v\n", "3\n"},
         {"Public p : Private q\np = 1 : q = 2\nWScript.Echo p + q\n", "3\n"},
         {"WScript.Echo Split(\"a,b\", \",\")(1)\n", "b\n"},
+        {"x = 2\nWScript.Echo Eval(\"x * 3 + 1\"), Eval(\"x = 2\")\n"
+         "Execute \"y = x + 10\"\nExecuteGlobal \"Function Added(a) : Added = a + 100 : End "
+         "Function\"\n"
+         "WScript.Echo y, Added(1)\n",
+         "7 -1\n12 101\n"},
+        {"Function Handler(n)\nHandler = \"handled \" & n\nEnd Function\n"
+         "Set h = GetRef(\"Handler\")\nWScript.Echo h(5)\n",
+         "handled 5\n"},
+        {"Execute \"x = (\"\n", "runtime error 1023"},
     });
 }
 

@@ -7,6 +7,7 @@
 #include "script_interpreter.h"
 #include "script_names.h"
 #include "script_native_object.h"
+#include "script_syntax.h"
 
 namespace tavrel::script {
 
@@ -192,6 +193,99 @@ class ClassInstance final : public NativeObject {
     std::string m_defaultName;
     bool m_terminated = false;
 };
+
+// GetRef's object: calling its default member calls the procedure.
+class ProcedureReference final : public NativeObject {
+  public:
+    ProcedureReference(Interpreter& interpreter, const ProcedureStatement& procedure)
+        : m_interpreter(interpreter), m_alive(interpreter.m_alive), m_procedure(procedure) {}
+    std::string TypeName() const override { return "Object"; }
+    Value Call(DISPID id, WORD, std::vector<Value>& arguments) override {
+        if (id != DISPID_VALUE || !*m_alive) {
+            throw HostError(438, m_procedure.name);
+        }
+        if (arguments.size() != m_procedure.parameters.size()) {
+            throw HostError(450, m_procedure.name);
+        }
+        auto frame = std::make_unique<Interpreter::Frame>();
+        for (std::size_t i = 0; i < arguments.size(); ++i) {
+            frame->variables[Lower(m_procedure.parameters[i].name)].value = std::move(arguments[i]);
+        }
+        return m_interpreter.RunProcedure(m_procedure, std::move(frame), nullptr);
+    }
+
+  private:
+    Interpreter& m_interpreter;
+    std::shared_ptr<bool> m_alive;
+    const ProcedureStatement& m_procedure;
+};
+
+void Interpreter::Register(const Block& block) {
+    for (const StatementPtr& statement : block) {
+        if (statement->kind == Statement::Kind::Procedure) {
+            const auto& procedure = statement->As<ProcedureStatement>();
+            m_procedures[Lower(procedure.name)] = &procedure;  // usable from anywhere
+        } else if (statement->kind == Statement::Kind::Class) {
+            const auto& definition = statement->As<ClassStatement>();
+            m_classes[Lower(definition.name)] = &definition;
+        }
+    }
+}
+
+Value Interpreter::EvaluateText(const NameExpression& call) {
+    if (call.arguments.size() != 1) {
+        throw HostError(450, call.name);
+    }
+    std::string text;
+    if (!TextOf(Evaluate(*call.arguments[0]), true, text)) {
+        throw HostError(13, call.name);
+    }
+    Block parsed;
+    try {
+        parsed = Parse("x = " + text);
+    } catch (const SyntaxError& error) {
+        throw HostError(error.number, call.name);
+    }
+    if (parsed.size() != 1 || parsed[0]->kind != Statement::Kind::Assign) {
+        throw HostError(1002, call.name);
+    }
+    return Evaluate(*parsed[0]->As<AssignStatement>().value);
+}
+
+void Interpreter::ExecuteText(const std::string& name, const ArgumentList& arguments) {
+    if (arguments.size() != 1) {
+        throw HostError(450, name);
+    }
+    std::string text;
+    if (!TextOf(Evaluate(*arguments[0]), true, text)) {
+        throw HostError(13, name);
+    }
+    auto parsed = std::make_unique<Block>();
+    try {
+        *parsed = Parse(text);
+    } catch (const SyntaxError& error) {
+        throw HostError(error.number, name);
+    }
+    Register(*parsed);
+    const Block& block = *parsed;
+    m_executed.push_back(std::move(parsed));
+    ExecuteBlock(block);
+}
+
+Value Interpreter::ReferenceTo(const NameExpression& call) {
+    if (call.arguments.size() != 1) {
+        throw HostError(450, call.name);
+    }
+    std::string text;
+    if (!TextOf(Evaluate(*call.arguments[0]), true, text)) {
+        throw HostError(13, call.name);
+    }
+    const auto found = m_procedures.find(Lower(text));
+    if (found == m_procedures.end()) {
+        throw HostError(5, call.name);
+    }
+    return ValueOfNative(new ProcedureReference(*this, *found->second));
+}
 
 Interpreter::~Interpreter() {
     *m_alive = false;

@@ -139,6 +139,12 @@ Value Interpreter::EvaluateName(const NameExpression& name) {
         }
         return m_wscript;
     }
+    if (lower == "eval") {
+        return EvaluateText(name);
+    }
+    if (lower == "getref") {
+        return ReferenceTo(name);
+    }
     if (const BuiltinFunction* function = FindBuiltinFunction(lower)) {
         return CallFunction(*function, name, name.arguments);
     }

@@ -57,15 +57,7 @@ int Interpreter::Run(const Block& script) {
     m_frames.clear();
     m_frames.push_back(std::make_unique<Frame>());
     m_procedures.clear();
-    for (const StatementPtr& statement : script) {
-        if (statement->kind == Statement::Kind::Procedure) {
-            const auto& procedure = statement->As<ProcedureStatement>();
-            m_procedures[Lower(procedure.name)] = &procedure;  // usable from anywhere
-        } else if (statement->kind == Statement::Kind::Class) {
-            const auto& definition = statement->As<ClassStatement>();
-            m_classes[Lower(definition.name)] = &definition;
-        }
-    }
+    Register(script);
     m_stackBase = static_cast<const char*>(__builtin_frame_address(0));
     // Procedure calls may use half of the stack, so that the deepest call still has room for its
     // expressions; those stop at three quarters, leaving room for the objects they call.
@@ -226,6 +218,10 @@ void Interpreter::RunCall(const CallStatement& statement) {
         return;
     }
     if (FindVariable(name) == nullptr) {
+        if (Lower(name) == "execute" || Lower(name) == "executeglobal") {
+            ExecuteText(name, statement.arguments);
+            return;
+        }
         if (const BuiltinFunction* function = FindBuiltinFunction(name)) {
             CallFunction(*function, target.As<NameExpression>(), statement.arguments);
             return;

@@ -87,6 +87,12 @@ class Interpreter {
 
     // Classes (script_classes.cpp).
     friend class ClassInstance;
+    friend class ProcedureReference;
+    // Eval, Execute, ExecuteGlobal and GetRef (script_classes.cpp): text run as the script's own.
+    Value EvaluateText(const NameExpression& call);
+    void ExecuteText(const std::string& name, const ArgumentList& arguments);
+    Value ReferenceTo(const NameExpression& call);
+    void Register(const Block& block);
     Value NewInstance(const NewExpression& expression);
     Value CurrentInstance(const MeExpression& expression);
     static Variable* InstanceField(ClassInstance& instance, const std::string& lowerName);
@@ -162,6 +168,7 @@ class Interpreter {
     std::vector<std::unique_ptr<Frame>> m_frames;  // the script's, then each call's
     std::map<std::string, const ProcedureStatement*> m_procedures;  // by lower-case name
     std::map<std::string, const ClassStatement*> m_classes;         // by lower-case name
+    std::vector<std::unique_ptr<Block>> m_executed;  // what Execute ran: its procedures live on
     // False once the interpreter is gone: an instance that outlives it runs no Class_Terminate.
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
     bool m_explicit = false;
