@@ -4,10 +4,12 @@
 #include <cstdint>
 #include <cstdio>
 #include <ctime>
+#include <unordered_map>
 
 #include "script_conversions.h"
 #include "script_dispatch.h"
 #include "script_errors.h"
+#include "script_family_tables.h"
 #include "script_names.h"
 #include "text_conversion.h"
 
@@ -21,7 +23,7 @@ const std::string& NameOf(const FunctionCall& call) {
 // The argument as a plain value: an object's default value; Null is refused.
 Value Plain(const FunctionCall& call) {
     Value value = call.argument.IsObject()
-                      ? DefaultValue(call.argument, Describe(*call.syntax.arguments[0]))
+                      ? DefaultValue(call.argument, Describe(*call.expressions[0]))
                       : call.argument;
     if (value.Type() == VT_NULL) {
         throw HostError(94, NameOf(call));
@@ -152,6 +154,9 @@ Value IsNull(const FunctionCall& call) {
 
 Value TypeName(const FunctionCall& call) {
     const Value& argument = call.argument;
+    if (argument.IsArray()) {
+        return Value::Text("Variant()");
+    }
     switch (argument.Type()) {
         case VT_EMPTY:
             return Value::Text("Empty");
@@ -223,13 +228,22 @@ constexpr BuiltinFunction kFunctions[] = {
 }  // namespace
 
 const BuiltinFunction* FindBuiltinFunction(std::string_view name) {
-    const std::string lower = Lower(name);
-    for (const BuiltinFunction& function : kFunctions) {
-        if (lower == function.name) {
-            return &function;
+    // Every family's functions by name; a later family's function takes the place of an earlier
+    // one of the same name.
+    static const std::unordered_map<std::string, const BuiltinFunction*> functions = [] {
+        std::unordered_map<std::string, const BuiltinFunction*> all;
+        for (const BuiltinFunction& function : kFunctions) {
+            all[function.name] = &function;
         }
-    }
-    return nullptr;
+        for (const auto family : {StringFunctions(), NumberFunctions(), DateFunctions()}) {
+            for (const BuiltinFunction& function : family) {
+                all[function.name] = &function;
+            }
+        }
+        return all;
+    }();
+    const auto found = functions.find(Lower(name));
+    return found == functions.end() ? nullptr : found->second;
 }
 
 }  // namespace tavrel::script

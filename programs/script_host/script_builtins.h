@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "script_tree.h"
 #include "script_value.h"
@@ -19,9 +20,11 @@ using ObjectFactory =
 
 // A call of a built-in function, its argument count already checked.
 struct FunctionCall {
-    const NameExpression& syntax;  // the name as written, for errors, and the arguments
-    Value argument;                // the first argument, evaluated (Empty when there is none)
+    const NameExpression& syntax;     // the name as written, for errors
+    const ArgumentList& expressions;  // the arguments as written
+    Value argument;                   // the first argument, evaluated (Empty when there is none)
     const ObjectFactory& createObject;
+    const std::vector<Value>& values;  // every argument, evaluated; Missing where left out
 };
 
 struct BuiltinFunction {

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <limits>
 
+#include "script_dates.h"
 #include "script_names.h"
 #include "text_conversion.h"
 
@@ -23,6 +24,34 @@ bool NumberFromText(std::u16string_view text, Number& number) {
         return false;
     }
     const std::size_t end = text.find_last_not_of(u" \t");
+    // &H and &O as literals write them.
+    if (end > start + 1 && text[start] == u'&') {
+        const char16_t radixLetter = text[start + 1];
+        const int radix = (radixLetter == u'H' || radixLetter == u'h')   ? 16
+                          : (radixLetter == u'O' || radixLetter == u'o') ? 8
+                                                                         : 0;
+        if (radix == 0) {
+            return false;
+        }
+        unsigned long long digits = 0;
+        std::size_t count = 0;
+        for (const char16_t c : text.substr(start + 2, end - start - 1)) {
+            const int digit = c >= u'0' && c <= u'9'   ? c - u'0'
+                              : c >= u'a' && c <= u'f' ? c - u'a' + 10
+                              : c >= u'A' && c <= u'F' ? c - u'A' + 10
+                                                       : 99;
+            if (digit >= radix || ++count > 11) {
+                return false;
+            }
+            digits = digits * static_cast<unsigned>(radix) + static_cast<unsigned>(digit);
+        }
+        if (count == 0 || digits > 0xFFFFFFFFULL) {
+            return false;
+        }
+        number = digits <= 0xFFFF ? Number::Whole(Kind::Integer, static_cast<std::int16_t>(digits))
+                                  : Number::Whole(Kind::Long, static_cast<std::int32_t>(digits));
+        return true;
+    }
     std::string ascii;
     for (const char16_t c : text.substr(start, end - start + 1)) {
         // Decimal notation only (strtod would also take hexadecimal, "inf" and "nan").
@@ -46,8 +75,12 @@ bool PlainText(const Value& value, bool alphaBool, std::string& text) {
         text = "Null";
         return true;
     }
-    if (value.IsObject()) {
+    if (value.IsObject() || value.IsArray() || value.Type() == VT_ERROR) {
         return false;
+    }
+    if (value.Type() == VT_DATE) {
+        text = DateText(value.Variant().date);
+        return true;
     }
     VARIANT converted;
     VariantInit(&converted);

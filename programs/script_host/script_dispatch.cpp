@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "script_errors.h"
+#include "script_native_object.h"
 
 namespace tavrel::script {
 
@@ -10,6 +11,14 @@ Value DefaultValue(const Value& value, const std::string& detail) {
     IDispatch* object = value.Object();
     if (object == nullptr) {
         throw HostError(value.IsNothing() ? 91 : 438, detail);
+    }
+    if (NativeObject* native = AsNative(object)) {
+        std::vector<Value> none;
+        Value plain = native->Call(DISPID_VALUE, DISPATCH_PROPERTYGET, none);
+        if (plain.IsObject()) {
+            throw HostError(438, detail);
+        }
+        return plain;
     }
     DISPPARAMS none = {nullptr, nullptr, 0, 0};
     VARIANT result;
@@ -27,6 +36,9 @@ Value DefaultValue(const Value& value, const std::string& detail) {
 }
 
 std::string TypeNameOf(IDispatch* object) {
+    if (NativeObject* native = AsNative(object)) {
+        return native->TypeName();
+    }
     ITypeInfo* info = nullptr;
     if (SUCCEEDED(object->GetTypeInfo(0, LOCALE_USER_DEFAULT, &info)) && info != nullptr) {
         BSTR typeName = nullptr;

@@ -15,6 +15,8 @@ const char* HostText(int number) {
             return "Out of memory";
         case 9:
             return "Subscript out of range";
+        case 10:
+            return "This array is fixed or temporarily locked";
         case 11:
             return "Division by zero";
         case 13:
@@ -31,6 +33,12 @@ const char* HostText(int number) {
             return "ActiveX component can't create object";
         case 438:
             return "Object doesn't support this property or method";
+        case 440:
+            return "Automation error";
+        case 506:
+            return "Class not defined";
+        case 451:
+            return "Object not a collection";
         case 449:
             return "Argument not optional";
         case 450:
@@ -41,6 +49,28 @@ const char* HostText(int number) {
             return "Illegal assignment";
         case 1041:
             return "Name redefined";
+        case 32811:
+            return "Element not found";
+        case 457:
+            return "This key is already associated with an element of this collection";
+        case 53:
+            return "File not found";
+        case 76:
+            return "Path not found";
+        case 54:
+            return "Bad file mode";
+        case 57:
+            return "Device I/O error";
+        case 58:
+            return "File already exists";
+        case 62:
+            return "Input past end of file";
+        case 70:
+            return "Permission denied";
+        case 92:
+            return "For loop not initialized";
+        case 5017:
+            return "Syntax error in regular expression";
         default:
             return "Unknown runtime error";
     }
@@ -84,6 +114,10 @@ RuntimeError ObjectError(HRESULT hr, const std::string& detail) {
             break;
         default:
             break;
+    }
+    // An error that an object raised with the language's own number (FACILITY_CONTROL).
+    if ((static_cast<unsigned>(hr) & 0xFFFF0000u) == 0x800A0000u) {
+        known = static_cast<int>(static_cast<unsigned>(hr) & 0xFFFFu);
     }
     RuntimeError error = known != 0 ? HostError(known, detail) : RuntimeError{};
     if (known == 0) {

@@ -14,6 +14,8 @@ struct RuntimeError {
     std::string source;       // Err.Source
     HRESULT hresult = S_OK;   // the object's HRESULT, when one caused the error
     std::string detail;       // what the error is about ('rec.Frobnicate', the ProgID, ...)
+    std::string helpFile;     // Err.HelpFile
+    LONG helpContext = 0;     // Err.HelpContext
     Position position;
 };
 

@@ -1,6 +1,7 @@
 // The interpreter's expressions: literals, names, member chains, operators and built-in calls.
 #include <algorithm>
 
+#include "script_constants.h"
 #include "script_dispatch.h"
 #include "script_interpreter.h"
 #include "script_names.h"
@@ -36,8 +37,35 @@ Value LiteralValue(const LiteralExpression& literal) {
             return Value::Double(literal.number);
         case Type::String:
             return Value::Text(literal.text);
+        case Type::Date:
+            return Value::Date(literal.number);
+        case Type::Missing:
+            return Value::Missing();
     }
     return Value();
+}
+
+// a Is b: the same object, as their IUnknown identities tell; Nothing is Nothing.
+bool SameObject(const Value& left, const Value& right, const BinaryExpression& operation) {
+    if (!left.IsObject()) {
+        throw HostError(424, Describe(*operation.left));
+    }
+    if (!right.IsObject()) {
+        throw HostError(424, Describe(*operation.right));
+    }
+    const auto identity = [](const Value& value) -> IUnknown* {
+        IUnknown* object = value.Variant().punkVal;
+        if (object == nullptr) {
+            return nullptr;
+        }
+        IUnknown* unknown = nullptr;
+        if (FAILED(object->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(&unknown)))) {
+            return object;
+        }
+        unknown->Release();  // still held by the value
+        return unknown;
+    };
+    return identity(left) == identity(right);
 }
 
 }  // namespace
@@ -59,6 +87,17 @@ Value Interpreter::Evaluate(const Expression& expression) {
             return EvaluateUnary(expression.As<UnaryExpression>());
         case Expression::Kind::Binary:
             return EvaluateBinary(expression.As<BinaryExpression>());
+        case Expression::Kind::New:
+            return NewInstance(expression.As<NewExpression>());
+        case Expression::Kind::Me:
+            return CurrentInstance(expression.As<MeExpression>());
+        case Expression::Kind::Index:
+            return EvaluateIndex(expression.As<IndexExpression>());
+        case Expression::Kind::WithObject:
+            if (CurrentFrame().withObjects.empty()) {
+                throw HostError(424);
+            }
+            return CurrentFrame().withObjects.back();
     }
     return Value();
 }
@@ -68,10 +107,18 @@ Value Interpreter::EvaluateName(const NameExpression& name) {
     // Inside a function its name is the result; with arguments, it is a call.
     if (Variable* variable = FindVariable(name.name);
         variable != nullptr && !(name.hasArguments && procedure != nullptr)) {
-        if (name.hasArguments) {
-            throw HostError(13, name.name);  // no arrays
+        if (!name.hasArguments) {
+            return variable->value;
         }
-        return variable->value;
+        if (variable->value.IsArray()) {
+            return ElementOf(variable->value, name);
+        }
+        if (variable->value.Object() != nullptr) {
+            const Value held = variable->value;  // d(k): the default member
+            return InvokeObject(held.Object(), DISPID_VALUE, name.name,
+                                DISPATCH_METHOD | DISPATCH_PROPERTYGET, name.arguments);
+        }
+        throw HostError(13, name.name);
     }
     if (procedure != nullptr) {
         if (!procedure->isFunction) {
@@ -80,14 +127,26 @@ Value Interpreter::EvaluateName(const NameExpression& name) {
         return CallProcedure(*procedure, name.arguments);
     }
     const std::string lower = Lower(name.name);
+    if (Value constant; !name.hasArguments && FindConstant(lower, constant)) {
+        return constant;
+    }
     if (lower == "err") {
         return Value::Long(m_err.number);  // Err's default property is Number
     }
     if (lower == "wscript") {
-        throw HostError(438, name.name);
+        if (name.hasArguments) {
+            throw HostError(13, name.name);
+        }
+        return m_wscript;
+    }
+    if (lower == "eval") {
+        return EvaluateText(name);
+    }
+    if (lower == "getref") {
+        return ReferenceTo(name);
     }
     if (const BuiltinFunction* function = FindBuiltinFunction(lower)) {
-        return CallFunction(*function, name);
+        return CallFunction(*function, name, name.arguments);
     }
     if (m_explicit || name.hasArguments) {
         throw name.hasArguments ? HostError(13, name.name) : HostError(500, name.name);
@@ -95,14 +154,19 @@ Value Interpreter::EvaluateName(const NameExpression& name) {
     return Value();  // an undeclared variable is Empty
 }
 
-Value Interpreter::CallFunction(const BuiltinFunction& function, const NameExpression& call) {
-    const std::size_t count = call.arguments.size();
+Value Interpreter::CallFunction(const BuiltinFunction& function, const NameExpression& call,
+                                const ArgumentList& arguments) {
+    const std::size_t count = arguments.size();
     if (count < function.minimum || count > function.maximum) {
         throw HostError(450, call.name);
     }
-    // No built-in looks at more than its first argument.
-    Value first = count == 0 ? Value() : Evaluate(*call.arguments[0]);
-    return function.call({call, std::move(first), m_context.createObject});
+    std::vector<Value> values;
+    values.reserve(count);
+    for (const ExpressionPtr& argument : arguments) {
+        values.push_back(Evaluate(*argument));
+    }
+    Value first = count == 0 ? Value() : values[0];
+    return function.call({call, arguments, std::move(first), m_context.createObject, values});
 }
 
 Value Interpreter::EvaluateMember(const MemberExpression& member, bool asStatement,
@@ -137,6 +201,23 @@ Value Interpreter::EvaluateMember(const MemberExpression& member, bool asStateme
     return current;
 }
 
+Value Interpreter::EvaluateIndex(const IndexExpression& index) {
+    Value indexed = Evaluate(*index.object);
+    const std::string described = Describe(*index.object);
+    if (indexed.IsArray()) {
+        Value* element = indexed.MutableArray().Element(IndicesOf(index.arguments, described));
+        if (element == nullptr) {
+            throw HostError(9, described);
+        }
+        return *element;
+    }
+    if (indexed.Object() != nullptr) {
+        return InvokeObject(indexed.Object(), DISPID_VALUE, described,
+                            DISPATCH_METHOD | DISPATCH_PROPERTYGET, index.arguments);
+    }
+    throw HostError(13, described);
+}
+
 Value Interpreter::EvaluateUnary(const UnaryExpression& expression) {
     Value operand = Evaluate(*expression.operand);
     if (operand.IsObject()) {
@@ -162,6 +243,10 @@ Value Interpreter::EvaluateBinary(const BinaryExpression& expression) {
     for (auto node = chain.rbegin(); node != chain.rend(); ++node) {
         const BinaryExpression& operation = **node;
         Value right = Evaluate(*operation.right);
+        if (operation.op == BinaryOperator::Is) {
+            result = Value::Boolean(SameObject(result, right, operation));
+            continue;
+        }
         if (result.IsObject()) {
             result = DefaultValue(result, Describe(*operation.left));
         }

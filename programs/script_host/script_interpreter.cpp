@@ -4,38 +4,43 @@
 
 #include <algorithm>
 
-#include <pthread.h>
-
 #include "hresult_text.h"
 #include "script_conversions.h"
 #include "script_dispatch.h"
+#include "script_host_objects_factory.h"
 #include "script_names.h"
 #include "script_operators.h"
+#include "script_stack.h"
+#include "script_wscript.h"
 
 namespace tavrel::script {
 namespace {
-
-// The size of the calling thread's stack, as far as the script may use it.
-std::size_t StackSize() {
-    constexpr std::size_t kFallback = std::size_t{2} << 20;
-    constexpr std::size_t kLargest = std::size_t{128} << 20;
-    pthread_attr_t attributes;
-    if (pthread_getattr_np(pthread_self(), &attributes) != 0) {
-        return kFallback;
-    }
-    void* address = nullptr;
-    std::size_t size = 0;
-    const bool known = pthread_attr_getstack(&attributes, &address, &size) == 0 && size > 0;
-    pthread_attr_destroy(&attributes);
-    return known ? std::min(size, kLargest) : kFallback;
-}
 
 // Procedure calls deeper than this are refused whatever the stack allows.
 constexpr std::size_t kMaxCallDepth = 10000;
 
 }  // namespace
 
-Interpreter::Interpreter(HostContext context) : m_context(std::move(context)) {}
+Interpreter::Interpreter(HostContext context) : m_context(std::move(context)) {
+    // The host's own objects come first, as the libraries of Windows Script Host are always there.
+    m_context.createObject =
+        [outside = std::move(m_context.createObject), system = m_context.systemAccess](
+            const std::string& progId, IDispatch** object, std::string& explanation) -> HRESULT {
+        if (!system && IsSystemObject(progId)) {
+            explanation = progId + " is not available to this host";
+            return CO_E_CLASSSTRING;
+        }
+        if (NativeObject* own = CreateHostObject(progId)) {
+            *object = own;
+            return S_OK;
+        }
+        if (!outside) {
+            explanation = "no objects here";
+            return CO_E_CLASSSTRING;
+        }
+        return outside(progId, object, explanation);
+    };
+}
 
 namespace {
 
@@ -46,15 +51,13 @@ struct StepLimitReached {};
 
 int Interpreter::Run(const Block& script) {
     m_steps = 0;
+    m_wscript = ValueOfNative(
+        NewWScript({m_context.scriptPath, &m_context.arguments, m_context.in, m_context.out,
+                    m_context.err, &m_context.createObject, &m_sleep}));
     m_frames.clear();
     m_frames.push_back(std::make_unique<Frame>());
     m_procedures.clear();
-    for (const StatementPtr& statement : script) {
-        if (statement->kind == Statement::Kind::Procedure) {
-            const auto& procedure = statement->As<ProcedureStatement>();
-            m_procedures[Lower(procedure.name)] = &procedure;  // usable from anywhere
-        }
-    }
+    Register(script);
     m_stackBase = static_cast<const char*>(__builtin_frame_address(0));
     // Procedure calls may use half of the stack, so that the deepest call still has room for its
     // expressions; those stop at three quarters, leaving room for the objects they call.
@@ -138,6 +141,7 @@ Interpreter::Flow Interpreter::Execute(const Statement& statement) {
             m_explicit = true;
             return Flow::Normal;
         case Statement::Kind::Procedure:  // defined before the script runs
+        case Statement::Kind::Class:
             return Flow::Normal;
         case Statement::Kind::Dim:
             Declare(statement.As<DimStatement>());
@@ -160,6 +164,21 @@ Interpreter::Flow Interpreter::Execute(const Statement& statement) {
             return RunFor(statement.As<ForStatement>());
         case Statement::Kind::Do:
             return RunDo(statement.As<DoStatement>());
+        case Statement::Kind::Const:
+            DeclareConstants(statement.As<ConstStatement>());
+            return Flow::Normal;
+        case Statement::Kind::ReDim:
+            Redimension(statement.As<ReDimStatement>());
+            return Flow::Normal;
+        case Statement::Kind::Erase:
+            Erase(statement.As<EraseStatement>());
+            return Flow::Normal;
+        case Statement::Kind::Select:
+            return RunSelect(statement.As<SelectStatement>());
+        case Statement::Kind::ForEach:
+            return RunForEach(statement.As<ForEachStatement>());
+        case Statement::Kind::With:
+            return RunWith(statement.As<WithStatement>());
         case Statement::Kind::Exit:
             switch (statement.As<ExitStatement>().from) {
                 case ExitStatement::From::Do:
@@ -168,6 +187,7 @@ Interpreter::Flow Interpreter::Execute(const Statement& statement) {
                     return Flow::ExitFor;
                 case ExitStatement::From::Sub:
                 case ExitStatement::From::Function:
+                case ExitStatement::From::Property:
                     return Flow::ExitProcedure;
             }
             break;
@@ -176,12 +196,12 @@ Interpreter::Flow Interpreter::Execute(const Statement& statement) {
 }
 
 void Interpreter::Declare(const DimStatement& statement) {
-    for (const std::string& name : statement.names) {
-        if (m_frames.size() == 1 && FindProcedure(name) != nullptr) {
-            throw HostError(1041, name);
-        }
-        if (!CurrentFrame().variables.emplace(Lower(name), Variable{}).second) {
-            throw HostError(1041, name);
+    // The parser has refused a name declared twice: a Dim that runs again (in a loop, or one
+    // that a procedure declared on entry) leaves the variable as it is, unless it makes an array.
+    for (const DeclaredVariable& declared : statement.variables) {
+        Variable& variable = CurrentFrame().variables[Lower(declared.name)];
+        if (declared.isArray) {
+            variable.value = ArrayOfDeclared(declared);
         }
     }
 }
@@ -196,6 +216,16 @@ void Interpreter::RunCall(const CallStatement& statement) {
     if (const ProcedureStatement* procedure = FindProcedure(name)) {
         CallProcedure(*procedure, statement.arguments);
         return;
+    }
+    if (FindVariable(name) == nullptr) {
+        if (Lower(name) == "execute" || Lower(name) == "executeglobal") {
+            ExecuteText(name, statement.arguments);
+            return;
+        }
+        if (const BuiltinFunction* function = FindBuiltinFunction(name)) {
+            CallFunction(*function, target.As<NameExpression>(), statement.arguments);
+            return;
+        }
     }
     throw HostError(13, name);  // as VBScript reports an unknown Sub
 }
@@ -252,6 +282,9 @@ Value Interpreter::CallProcedure(const ProcedureStatement& procedure,
         if (!declared.byValue && argument.kind == Expression::Kind::Name &&
             !argument.As<NameExpression>().hasArguments) {
             passed = FindVariable(argument.As<NameExpression>().name);
+            if (passed != nullptr && passed->constant) {
+                passed = nullptr;  // a constant goes by value
+            }
         }
         if (passed != nullptr) {
             parameter.alias = passed;
@@ -260,8 +293,19 @@ Value Interpreter::CallProcedure(const ProcedureStatement& procedure,
         }
         frame->variables[Lower(declared.name)] = std::move(parameter);
     }
+    // A class's procedure called by its bare name runs on the instance of its caller.
+    return RunProcedure(procedure, std::move(frame), CurrentFrame().instance);
+}
+
+Value Interpreter::RunProcedure(const ProcedureStatement& procedure, std::unique_ptr<Frame> frame,
+                                ClassInstance* instance) {
+    const std::string& name = procedure.name;
+    frame->instance = instance;
     if (procedure.isFunction) {
         frame->variables[Lower(name)] = Variable{};  // the result
+    }
+    for (const std::string& local : procedure.locals) {
+        frame->variables.emplace(Lower(local), Variable{});  // local before its Dim runs
     }
     if (StackUsed() > m_callBudget || m_frames.size() >= kMaxCallDepth) {
         throw HostError(28, name);
@@ -296,6 +340,7 @@ void Interpreter::Assign(const AssignStatement& statement) {
     } else if (value.IsObject()) {
         value = DefaultValue(value, Describe(*statement.value));
     }
+    const WORD put = statement.isSet ? DISPATCH_PROPERTYPUTREF : DISPATCH_PROPERTYPUT;
     if (target.kind == Expression::Kind::Member) {
         const auto& member = target.As<MemberExpression>();
         const Expression& owner = *member.object;
@@ -306,15 +351,37 @@ void Interpreter::Assign(const AssignStatement& statement) {
         if (object.Object() == nullptr) {
             throw HostError(424, Describe(owner));
         }
-        CallObject(object.Object(), member,
-                   statement.isSet ? DISPATCH_PROPERTYPUTREF : DISPATCH_PROPERTYPUT, {}, &value);
+        CallObject(object.Object(), member, put, member.arguments, &value);
         return;
     }
-    const std::string& name = target.As<NameExpression>().name;
+    if (target.kind != Expression::Kind::Name) {
+        throw HostError(501, Describe(target));
+    }
+    const auto& nameExpression = target.As<NameExpression>();
+    const std::string& name = nameExpression.name;
     if (IsHostObject(name)) {
         throw HostError(501, name);
     }
-    AssignedVariable(name).value = std::move(value);
+    if (nameExpression.hasArguments) {
+        // a(i) = x on an array; d(k) = x on an object's default member.
+        Variable* variable = FindVariable(name);
+        if (variable != nullptr && variable->value.IsArray()) {
+            ElementOf(variable->value, nameExpression) = std::move(value);
+            return;
+        }
+        if (variable != nullptr && variable->value.Object() != nullptr) {
+            const Value object = variable->value;
+            InvokeObject(object.Object(), DISPID_VALUE, name, put, nameExpression.arguments,
+                         &value);
+            return;
+        }
+        throw HostError(variable == nullptr ? 13 : 9, name);
+    }
+    Variable& variable = AssignedVariable(name);
+    if (variable.constant) {
+        throw HostError(501, name);
+    }
+    variable.value = std::move(value);
 }
 
 Interpreter::Flow Interpreter::RunFor(const ForStatement& statement) {
@@ -366,12 +433,21 @@ Interpreter::Flow Interpreter::RunFor(const ForStatement& statement) {
 
 Interpreter::Variable* Interpreter::FindVariable(const std::string& name) {
     const std::string key = Lower(name);
-    // A procedure's own variables, then the script's.
-    for (Frame* frame : {m_frames.back().get(), m_frames.front().get()}) {
-        const auto found = frame->variables.find(key);
-        if (found != frame->variables.end()) {
-            return found->second.alias != nullptr ? found->second.alias : &found->second;
+    // A procedure's own variables, its instance's, then the script's.
+    Frame& current = *m_frames.back();
+    auto found = current.variables.find(key);
+    if (found != current.variables.end()) {
+        return found->second.alias != nullptr ? found->second.alias : &found->second;
+    }
+    if (current.instance != nullptr) {
+        if (Variable* field = InstanceField(*current.instance, key)) {
+            return field;
         }
+    }
+    Frame& script = *m_frames.front();
+    found = script.variables.find(key);
+    if (found != script.variables.end()) {
+        return &found->second;
     }
     return nullptr;
 }
@@ -390,6 +466,11 @@ Interpreter::Variable& Interpreter::AssignedVariable(const std::string& name) {
 }
 
 const ProcedureStatement* Interpreter::FindProcedure(const std::string& name) const {
+    if (const ClassInstance* instance = m_frames.empty() ? nullptr : m_frames.back()->instance) {
+        if (const ProcedureStatement* own = InstanceProcedure(*instance, Lower(name))) {
+            return own;
+        }
+    }
     const auto found = m_procedures.find(Lower(name));
     return found == m_procedures.end() ? nullptr : found->second;
 }

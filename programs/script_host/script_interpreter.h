@@ -22,11 +22,19 @@ struct HostContext {
     std::ostream* out;                   // WScript.Echo
     std::ostream* err;                   // reports of unhandled errors
     ObjectFactory createObject;
+    std::istream* in = nullptr;  // WScript.StdIn; standard input when null
+    // Scripting.FileSystemObject and WScript.Shell: off for scripts the host does not trust.
+    bool systemAccess = true;
 };
+
+class ClassInstance;
 
 class Interpreter {
   public:
     explicit Interpreter(HostContext context);
+    ~Interpreter();
+    Interpreter(const Interpreter&) = delete;
+    Interpreter& operator=(const Interpreter&) = delete;
 
     // Runs the script; returns the exit code: WScript.Quit's, 0 at the end, 1 after an unhandled
     // runtime error (reported on the error stream with the line and the HRESULT's meaning).
@@ -43,12 +51,15 @@ class Interpreter {
     struct Variable {
         Value value;
         Variable* alias = nullptr;  // a parameter passed by reference: the caller's variable
+        bool constant = false;      // Const: assignments are refused
     };
     // The variables of the script (the first frame) or of a running procedure, and the error
     // handling that applies there.
     struct Frame {
         std::map<std::string, Variable> variables;  // by lower-case name
         bool resumeNext = false;
+        std::vector<Value> withObjects;     // the With blocks running here, innermost last
+        ClassInstance* instance = nullptr;  // the object a class's procedure runs on
     };
     // How a statement ends: normally, or by an Exit that the enclosing construct takes.
     enum class Flow { Normal, ExitDo, ExitFor, ExitProcedure };
@@ -70,8 +81,42 @@ class Interpreter {
     Flow RunDo(const DoStatement& statement);
     bool DoContinues(const DoStatement& statement);
     Value CallProcedure(const ProcedureStatement& procedure, const ArgumentList& arguments);
+    // Runs a procedure in `frame`, which holds its parameters.
+    Value RunProcedure(const ProcedureStatement& procedure, std::unique_ptr<Frame> frame,
+                       ClassInstance* instance);
+
+    // Classes (script_classes.cpp).
+    friend class ClassInstance;
+    friend class ProcedureReference;
+    // Eval, Execute, ExecuteGlobal and GetRef (script_classes.cpp): text run as the script's own.
+    Value EvaluateText(const NameExpression& call);
+    void ExecuteText(const std::string& name, const ArgumentList& arguments);
+    Value ReferenceTo(const NameExpression& call);
+    void Register(const Block& block);
+    Value NewInstance(const NewExpression& expression);
+    Value CurrentInstance(const MeExpression& expression);
+    static Variable* InstanceField(ClassInstance& instance, const std::string& lowerName);
+    static const ProcedureStatement* InstanceProcedure(const ClassInstance& instance,
+                                                       const std::string& lowerName);
     // What a condition makes of its value; a type mismatch names the condition.
     bool Truth(const Value& value, const Expression& condition);
+
+    // Const, ReDim, Erase, Select Case, For Each and With (script_statements.cpp).
+    void DeclareConstants(const ConstStatement& statement);
+    void Redimension(const ReDimStatement& statement);
+    void Erase(const EraseStatement& statement);
+    Flow RunSelect(const SelectStatement& statement);
+    Flow RunForEach(const ForEachStatement& statement);
+    Flow RunWith(const WithStatement& statement);
+    // One round of a For Each body with `element` in the loop's variable; false to stop.
+    bool ForEachRound(const ForEachStatement& statement, Value element, Flow& flow);
+
+    // Arrays (script_arrays.cpp).
+    std::vector<ScriptArray::Bounds> BoundsOf(const ArgumentList& bounds);
+    std::vector<long> IndicesOf(const ArgumentList& indices, const std::string& name);
+    // The element a(i, j) names; error 9 outside the bounds.
+    Value& ElementOf(Value& array, const NameExpression& name);
+    Value ArrayOfDeclared(const DeclaredVariable& declared);
 
     // Expressions (script_evaluation.cpp).
     Value Evaluate(const Expression& expression);
@@ -80,11 +125,16 @@ class Interpreter {
                          const ArgumentList& arguments);
     Value EvaluateBinary(const BinaryExpression& expression);
     Value EvaluateUnary(const UnaryExpression& expression);
-    Value CallFunction(const BuiltinFunction& function, const NameExpression& call);
+    Value EvaluateIndex(const IndexExpression& index);
+    Value CallFunction(const BuiltinFunction& function, const NameExpression& call,
+                       const ArgumentList& arguments);
 
     // Objects (script_object_calls.cpp): calls `member` (by its name) on `object`.
     Value CallObject(IDispatch* object, const MemberExpression& member, WORD flags,
                      const ArgumentList& arguments, const Value* assigned = nullptr);
+    // The same on a member by its DISPID (DISPID_VALUE: the default member, d("key")).
+    Value InvokeObject(IDispatch* object, DISPID id, const std::string& described, WORD flags,
+                       const ArgumentList& arguments, const Value* assigned = nullptr);
     PreparedArguments PrepareArguments(const ArgumentList& arguments, const Value* assigned);
 
     // WScript and Err (script_host_objects.cpp).
@@ -94,17 +144,13 @@ class Interpreter {
                             const std::vector<const MemberExpression*>& chain,
                             const ArgumentList& lastArguments, std::size_t& taken);
     static HostMember FindHostMember(const std::string& object, const std::string& member);
-    Value Echo(const MemberExpression& member, const ArgumentList& arguments);
-    Value Sleep(const MemberExpression& member, const ArgumentList& arguments);
-    Value Quit(const MemberExpression& member, const ArgumentList& arguments);
-    Value Argument(const MemberExpression& member, const ArgumentList& arguments);
-    Value ScriptName(const MemberExpression& member, const ArgumentList& arguments);
-    Value ScriptFullName(const MemberExpression& member, const ArgumentList& arguments);
     Value ErrClear(const MemberExpression& member, const ArgumentList& arguments);
     Value ErrNumber(const MemberExpression& member, const ArgumentList& arguments);
     Value ErrDescription(const MemberExpression& member, const ArgumentList& arguments);
     Value ErrSource(const MemberExpression& member, const ArgumentList& arguments);
     Value ErrRaise(const MemberExpression& member, const ArgumentList& arguments);
+    Value ErrHelpFile(const MemberExpression& member, const ArgumentList& arguments);
+    Value ErrHelpContext(const MemberExpression& member, const ArgumentList& arguments);
 
     Variable* FindVariable(const std::string& name);
     // The variable an assignment writes: an existing one, or a new one where it is assigned.
@@ -121,8 +167,13 @@ class Interpreter {
     HostContext m_context;
     std::vector<std::unique_ptr<Frame>> m_frames;  // the script's, then each call's
     std::map<std::string, const ProcedureStatement*> m_procedures;  // by lower-case name
+    std::map<std::string, const ClassStatement*> m_classes;         // by lower-case name
+    std::vector<std::unique_ptr<Block>> m_executed;  // what Execute ran: its procedures live on
+    // False once the interpreter is gone: an instance that outlives it runs no Class_Terminate.
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
     bool m_explicit = false;
     RuntimeError m_err;  // the Err object
+    Value m_wscript;     // the WScript object
     // Procedure calls, and expressions and blocks, stop with "Out of stack space" before they use
     // more of the stack than their budget.
     const char* m_stackBase = nullptr;

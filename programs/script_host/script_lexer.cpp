@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "script_dates.h"
 #include "script_names.h"
 
 namespace tavrel::script {
@@ -17,7 +18,10 @@ class Lexer {
     std::vector<Token> Tokens() {
         std::vector<Token> tokens;
         while (true) {
+            const std::size_t before = m_pos;
             Token token = Next(tokens.empty() ? TokenKind::Newline : tokens.back().kind);
+            token.spaced =
+                before < m_source.size() && (m_source[before] == ' ' || m_source[before] == '\t');
             tokens.push_back(token);
             if (token.kind == TokenKind::End) {
                 return tokens;
@@ -135,7 +139,14 @@ class Lexer {
             return Number(where);
         }
         if (c == '&' && (Peek(1) == 'H' || Peek(1) == 'h')) {
-            return Hexadecimal(where);
+            return Radix(where, 16);
+        }
+        if (c == '&' && (Peek(1) == 'O' || Peek(1) == 'o' ||
+                         (!afterValue && Peek(1) >= '0' && Peek(1) <= '7'))) {
+            return Radix(where, 8);
+        }
+        if (c == '#') {
+            return DateLiteral(where);
         }
         if (c == ':') {
             ++m_pos;
@@ -193,29 +204,59 @@ class Lexer {
         return token;
     }
 
-    Token Hexadecimal(Position where) {
-        m_pos += 2;
+    // &H hexadecimal or &O (or plain &) octal.
+    Token Radix(Position where, int radix) {
+        ++m_pos;
+        if (Peek() == 'H' || Peek() == 'h' || Peek() == 'O' || Peek() == 'o') {
+            ++m_pos;
+        }
         std::string digits;
-        while (std::isxdigit(static_cast<unsigned char>(Peek()))) {
+        const auto isDigit = [&](char d) {
+            return radix == 16 ? std::isxdigit(static_cast<unsigned char>(d)) != 0
+                               : (d >= '0' && d <= '7');
+        };
+        while (isDigit(Peek())) {
             digits += m_source[m_pos++];
         }
         if (Peek() == '&') {
             ++m_pos;
         }
-        if (digits.empty() || digits.size() > 8) {
+        while (!digits.empty() && digits.size() > 1 && digits[0] == '0') {
+            digits.erase(0, 1);
+        }
+        const std::size_t longest = radix == 16 ? 8 : 11;
+        if (digits.empty() || digits.size() > longest ||
+            (radix == 8 && digits.size() == 11 && digits[0] > '3')) {
             Fail(where, 1002, "Syntax error");
         }
-        const auto value = std::stoull(digits, nullptr, 16);
-        // As VBScript reads them: up to 4 digits an Integer, else a Long (two's complement).
+        const auto value = std::stoull(digits, nullptr, radix);
+        // As VBScript reads them: what fits 16 bits an Integer, else a Long (two's complement).
         long long integer = 0;
-        if (digits.size() <= 4) {
+        if (value <= 0xFFFF) {
             integer = static_cast<short>(static_cast<unsigned short>(value));
         } else {
             integer = static_cast<int>(static_cast<unsigned int>(value));
         }
-        Token token{TokenKind::Integer, "&H" + digits, integer, static_cast<double>(integer),
-                    where};
+        Token token{TokenKind::Integer, (radix == 16 ? "&H" : "&O") + digits, integer,
+                    static_cast<double>(integer), where};
         return token;
+    }
+
+    Token DateLiteral(Position where) {
+        ++m_pos;
+        std::string text;
+        while (!AtEnd() && Peek() != '#' && Peek() != '\n' && Peek() != '\r') {
+            text += m_source[m_pos++];
+        }
+        if (Peek() != '#') {
+            Fail(where, 1032, "Invalid character");
+        }
+        ++m_pos;
+        double date = 0;
+        if (!ParseDateText(text, date)) {
+            Fail(where, 1002, "Syntax error");
+        }
+        return {TokenKind::Date, text, 0, date, where};
     }
 
     const std::string& m_source;

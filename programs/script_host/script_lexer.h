@@ -9,7 +9,8 @@
 
 namespace tavrel::script {
 
-enum class TokenKind { Identifier, String, Integer, Double, Symbol, Colon, Newline, End };
+// Date: #...# as days since 30 December 1899 in `number`.
+enum class TokenKind { Identifier, String, Integer, Double, Date, Symbol, Colon, Newline, End };
 
 struct Token {
     TokenKind kind;
@@ -17,6 +18,7 @@ struct Token {
     long long integer = 0;
     double number = 0;
     Position position;
+    bool spaced = false;  // blanks before it: " .name" in a With block starts at its object
 };
 
 // The tokens of `source`, ending with one of kind End. Throws SyntaxError.

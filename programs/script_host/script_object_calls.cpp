@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "script_interpreter.h"
+#include "script_native_object.h"
 #include "text_conversion.h"
 
 namespace tavrel::script {
@@ -56,8 +57,12 @@ Interpreter::PreparedArguments Interpreter::PrepareArguments(const ArgumentList&
             !argument.As<NameExpression>().hasArguments) {
             variable = FindVariable(argument.As<NameExpression>().name);
         }
-        if (variable == nullptr) {
-            slot(i) = Evaluate(argument).ToVariant();
+        if (variable == nullptr || variable->value.IsArray()) {
+            const Value value = variable != nullptr ? variable->value : Evaluate(argument);
+            if (value.IsArray()) {
+                throw HostError(13, Describe(argument));  // no SAFEARRAY to pass it in
+            }
+            slot(i) = value.ToVariant();
             continue;
         }
         auto reference = std::make_unique<Reference>();
@@ -83,6 +88,47 @@ Value Interpreter::CallObject(IDispatch* object, const MemberExpression& member,
     if (FAILED(hr)) {
         throw ObjectError(hr, Describe(member));
     }
+    return InvokeObject(object, id, Describe(member), flags, arguments, assigned);
+}
+
+Value Interpreter::InvokeObject(IDispatch* object, DISPID id, const std::string& described,
+                                WORD flags, const ArgumentList& arguments, const Value* assigned) {
+    if (NativeObject* native = AsNative(object)) {
+        std::vector<Value> values;
+        values.reserve(arguments.size() + 1);
+        for (const ExpressionPtr& argument : arguments) {
+            values.push_back(Evaluate(*argument));
+        }
+        if (assigned != nullptr) {
+            values.push_back(*assigned);
+        }
+        object->AddRef();  // the object lives through its own call
+        const Value held = Value::AdoptObject(object);
+        try {
+            try {
+                return native->Call(id, flags, values);
+            } catch (const RuntimeError& error) {
+                // o.Collection(i): a property without parameters gives an object, whose default
+                // member takes them.
+                if (error.number != 450 || values.empty() || assigned != nullptr) {
+                    throw;
+                }
+                std::vector<Value> none;
+                const Value got = native->Call(id, DISPATCH_PROPERTYGET, none);
+                NativeObject* inner = AsNative(got.Object());
+                if (inner == nullptr) {
+                    throw;
+                }
+                return inner->Call(DISPID_VALUE, DISPATCH_METHOD | DISPATCH_PROPERTYGET, values);
+            }
+        } catch (RuntimeError& error) {
+            if (error.detail.empty()) {
+                error.detail = described;
+            }
+            throw;
+        }
+    }
+    HRESULT hr = S_OK;
     PreparedArguments prepared = PrepareArguments(arguments, assigned);
     DISPID putId = DISPID_PROPERTYPUT;
     DISPPARAMS params = {prepared.passed.empty() ? nullptr : prepared.passed.data(),
@@ -109,7 +155,7 @@ Value Interpreter::CallObject(IDispatch* object, const MemberExpression& member,
         SysFreeString(exception.bstrSource);
         SysFreeString(exception.bstrDescription);
         SysFreeString(exception.bstrHelpFile);
-        RuntimeError error = ObjectError(raised, Describe(member));
+        RuntimeError error = ObjectError(raised, described);
         if (!exceptionText.empty()) {
             error.description = exceptionText;
         }
@@ -117,7 +163,7 @@ Value Interpreter::CallObject(IDispatch* object, const MemberExpression& member,
     }
     if (FAILED(hr)) {
         VariantClear(&result);
-        throw ObjectError(hr, Describe(member));
+        throw ObjectError(hr, described);
     }
     return Value::Adopt(result);
 }

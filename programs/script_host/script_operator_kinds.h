@@ -21,7 +21,10 @@ enum class BinaryOperator {
     GreaterOrEqual,  // >=
     And,
     Or,
-    Xor
+    Xor,
+    Eqv,
+    Imp,
+    Is  // object identity
 };
 
 enum class UnaryOperator { Negate, Plus, Not };

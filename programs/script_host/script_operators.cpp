@@ -110,13 +110,14 @@ bool IsAllOnes(const Value& value) {
     return ToNumber(value, number) && number.kind != Kind::Double && number.whole == -1;
 }
 
-// And, Or, Xor.
+// And, Or, Xor, Eqv, Imp.
 Value Logic(BinaryOperator op, const Value& left, const Value& right) {
     const bool leftNull = left.Type() == VT_NULL;
     if (leftNull || right.Type() == VT_NULL) {
         // Null is unknown: it decides nothing unless the other operand does.
         const Value& other = leftNull ? right : left;
-        if (other.Type() == VT_NULL || op == BinaryOperator::Xor) {
+        if (other.Type() == VT_NULL || op == BinaryOperator::Xor || op == BinaryOperator::Eqv ||
+            op == BinaryOperator::Imp) {
             return Value::Null();
         }
         if (op == BinaryOperator::And) {
@@ -131,15 +132,38 @@ Value Logic(BinaryOperator op, const Value& left, const Value& right) {
     if (left.Type() == VT_BOOL && right.Type() == VT_BOOL) {
         const bool x = left.Variant().boolVal != VARIANT_FALSE;
         const bool y = right.Variant().boolVal != VARIANT_FALSE;
-        return Value::Boolean(op == BinaryOperator::And  ? (x && y)
-                              : op == BinaryOperator::Or ? (x || y)
-                                                         : (x != y));
+        switch (op) {
+            case BinaryOperator::And:
+                return Value::Boolean(x && y);
+            case BinaryOperator::Or:
+                return Value::Boolean(x || y);
+            case BinaryOperator::Eqv:
+                return Value::Boolean(x == y);
+            case BinaryOperator::Imp:
+                return Value::Boolean(!x || y);
+            default:
+                return Value::Boolean(x != y);
+        }
     }
     const Number x = ToWhole(NumberOf(left, Operand::Left));
     const Number y = ToWhole(NumberOf(right, Operand::Right));
-    const long long result = op == BinaryOperator::And  ? (x.whole & y.whole)
-                             : op == BinaryOperator::Or ? (x.whole | y.whole)
-                                                        : (x.whole ^ y.whole);
+    long long result = x.whole ^ y.whole;
+    switch (op) {
+        case BinaryOperator::And:
+            result = x.whole & y.whole;
+            break;
+        case BinaryOperator::Or:
+            result = x.whole | y.whole;
+            break;
+        case BinaryOperator::Eqv:
+            result = ~(x.whole ^ y.whole);
+            break;
+        case BinaryOperator::Imp:
+            result = ~x.whole | y.whole;
+            break;
+        default:
+            break;
+    }
     return ValueOf(Number::Whole(Wider(x.kind, y.kind), result));
 }
 
@@ -250,7 +274,11 @@ Value BinaryOperation(BinaryOperator op, Value left, const Value& right, bool le
         case BinaryOperator::And:
         case BinaryOperator::Or:
         case BinaryOperator::Xor:
+        case BinaryOperator::Eqv:
+        case BinaryOperator::Imp:
             return Logic(op, left, right);
+        case BinaryOperator::Is:  // the evaluator compares the objects themselves
+            throw ValueError{424};
         case BinaryOperator::Equal:
         case BinaryOperator::NotEqual:
         case BinaryOperator::Less:
@@ -269,6 +297,23 @@ Value BinaryOperation(BinaryOperator op, Value left, const Value& right, bool le
     }
     if (left.Type() == VT_NULL || right.Type() == VT_NULL) {
         return Value::Null();
+    }
+    // A date and a number of days is a date; two dates apart are a number of days.
+    const bool leftDate = left.Type() == VT_DATE;
+    const bool rightDate = right.Type() == VT_DATE;
+    if ((op == BinaryOperator::Add || op == BinaryOperator::Subtract) && (leftDate || rightDate) &&
+        !(op == BinaryOperator::Add && (left.IsText() || right.IsText()))) {
+        const Operands numbers(left, right);
+        const double a = numbers.a.AsDouble();
+        const double b = numbers.b.AsDouble();
+        const double days = op == BinaryOperator::Add ? a + b : a - b;
+        if (op == BinaryOperator::Subtract && leftDate && rightDate) {
+            return Value::Double(days);
+        }
+        if (!(days > -657435.0 && days < 2958466.0)) {
+            throw ValueError{6};
+        }
+        return Value::Date(days);
     }
     if (op == BinaryOperator::Add) {
         return Addition(std::move(left), right);

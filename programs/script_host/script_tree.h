@@ -38,7 +38,18 @@ struct SyntaxNode {
     SyntaxNode(Kind of, Position at) : kind(of), position(at) {}
 };
 
-enum class ExpressionKind { Literal, Name, Member, Unary, Binary, Parenthesized };
+enum class ExpressionKind {
+    Literal,
+    Name,
+    Member,
+    Unary,
+    Binary,
+    Parenthesized,
+    WithObject,
+    Index,
+    New,  // New ClassName
+    Me    // the instance a class's procedure runs on
+};
 
 struct Expression : SyntaxNode<ExpressionKind> {
   protected:
@@ -48,13 +59,14 @@ struct Expression : SyntaxNode<ExpressionKind> {
 // Empty, Null, Nothing, True, False, a number or a string.
 struct LiteralExpression final : Expression {
     static constexpr Kind kKind = Kind::Literal;
-    enum class Type { Empty, Null, Nothing, Boolean, Integer, Double, String };
+    // Missing: an argument left out (f(a, , b)), passed as a parameter not found.
+    enum class Type { Empty, Null, Nothing, Boolean, Integer, Double, String, Date, Missing };
     LiteralExpression(Position at, Type of) : Expression(kKind, at), type(of) {}
 
     Type type;
     bool boolean = false;   // Boolean
     long long integer = 0;  // Integer
-    double number = 0;      // Double
+    double number = 0;      // Double; Date as days since 30 December 1899
     std::string text;       // String
 };
 
@@ -112,6 +124,34 @@ struct ParenthesizedExpression final : Expression {
     ExpressionPtr inner;
 };
 
+// The object of the innermost With block: what `.name` inside it starts from.
+struct WithObjectExpression final : Expression {
+    static constexpr Kind kKind = Kind::WithObject;
+    explicit WithObjectExpression(Position at) : Expression(kKind, at) {}
+};
+
+// value(arguments) after a call or member that gave an array or an object: Split(s)(1).
+struct IndexExpression final : Expression {
+    static constexpr Kind kKind = Kind::Index;
+    IndexExpression(Position at, ExpressionPtr of) : Expression(kKind, at), object(std::move(of)) {}
+
+    ExpressionPtr object;
+    ArgumentList arguments;
+};
+
+struct NewExpression final : Expression {
+    static constexpr Kind kKind = Kind::New;
+    NewExpression(Position at, std::string written)
+        : Expression(kKind, at), className(std::move(written)) {}
+
+    std::string className;
+};
+
+struct MeExpression final : Expression {
+    static constexpr Kind kKind = Kind::Me;
+    explicit MeExpression(Position at) : Expression(kKind, at) {}
+};
+
 // How errors name an expression: a name, a member chain (o.b.c) or a string literal; else "".
 std::string Describe(const Expression& expression);
 
@@ -129,7 +169,14 @@ enum class StatementKind {
     Do,
     Exit,
     Procedure,
-    OnError
+    OnError,
+    Const,
+    ReDim,
+    Erase,
+    Select,
+    ForEach,
+    With,
+    Class
 };
 
 struct Statement : SyntaxNode<StatementKind> {
@@ -142,11 +189,79 @@ struct OptionExplicitStatement final : Statement {
     explicit OptionExplicitStatement(Position at) : Statement(kKind, at) {}
 };
 
+// A variable that Dim, Public, Private or ReDim declares: a(2, 3) is an array of two ranks with
+// those upper bounds; a() a dynamic array without elements.
+struct DeclaredVariable {
+    std::string name;
+    bool isArray = false;
+    ArgumentList bounds;  // upper bounds, empty for a()
+};
+
 struct DimStatement final : Statement {
     static constexpr Kind kKind = Kind::Dim;
     explicit DimStatement(Position at) : Statement(kKind, at) {}
 
+    std::vector<DeclaredVariable> variables;
+};
+
+// Const name = value, ...: the values are computed where the statement stands.
+struct ConstStatement final : Statement {
+    static constexpr Kind kKind = Kind::Const;
+    explicit ConstStatement(Position at) : Statement(kKind, at) {}
+
+    struct Constant {
+        std::string name;
+        ExpressionPtr value;
+    };
+    std::vector<Constant> constants;
+};
+
+// ReDim [Preserve] a(bounds), ...
+struct ReDimStatement final : Statement {
+    static constexpr Kind kKind = Kind::ReDim;
+    explicit ReDimStatement(Position at) : Statement(kKind, at) {}
+
+    bool preserve = false;
+    std::vector<DeclaredVariable> variables;
+};
+
+struct EraseStatement final : Statement {
+    static constexpr Kind kKind = Kind::Erase;
+    explicit EraseStatement(Position at) : Statement(kKind, at) {}
+
     std::vector<std::string> names;
+};
+
+// Select Case test / Case a, b / Case Else / End Select.
+struct SelectStatement final : Statement {
+    static constexpr Kind kKind = Kind::Select;
+    explicit SelectStatement(Position at) : Statement(kKind, at) {}
+
+    struct Case {
+        ArgumentList values;  // empty for Case Else
+        Block block;
+    };
+    ExpressionPtr test;
+    std::vector<Case> cases;
+};
+
+// For Each variable In group ... Next.
+struct ForEachStatement final : Statement {
+    static constexpr Kind kKind = Kind::ForEach;
+    explicit ForEachStatement(Position at) : Statement(kKind, at) {}
+
+    std::string variable;
+    ExpressionPtr group;
+    Block body;
+};
+
+// With object ... End With.
+struct WithStatement final : Statement {
+    static constexpr Kind kKind = Kind::With;
+    explicit WithStatement(Position at) : Statement(kKind, at) {}
+
+    ExpressionPtr object;
+    Block body;
 };
 
 // [Set] target = value.
@@ -155,7 +270,8 @@ struct AssignStatement final : Statement {
     explicit AssignStatement(Position at) : Statement(kKind, at) {}
 
     bool isSet = false;
-    ExpressionPtr target;  // a NameExpression without arguments, or a MemberExpression
+    ExpressionPtr
+        target;  // a NameExpression (an array's element with arguments) or a MemberExpression
     ExpressionPtr value;
 };
 
@@ -203,7 +319,7 @@ struct DoStatement final : Statement {
 
 struct ExitStatement final : Statement {
     static constexpr Kind kKind = Kind::Exit;
-    enum class From { Do, For, Sub, Function };
+    enum class From { Do, For, Sub, Function, Property };
     ExitStatement(Position at, From what) : Statement(kKind, at), from(what) {}
 
     From from;
@@ -217,9 +333,16 @@ struct ProcedureStatement final : Statement {
         std::string name;
         bool byValue = false;  // ByVal; else by reference, the default
     };
+    // What a class's procedure is; Sub or Function outside classes.
+    enum class Role { Sub, Function, PropertyGet, PropertyLet, PropertySet };
     std::string name;
-    bool isFunction = false;
+    bool isFunction = false;  // it has a result: a Function or a Property Get
+    Role role = Role::Sub;
+    bool isPublic = true;
+    bool isDefault = false;  // the class's default member
     std::vector<Parameter> parameters;
+    // The names its Dim, ReDim and Const statements declare: local from the procedure's start.
+    std::vector<std::string> locals;
     Block body;
 };
 
@@ -229,6 +352,20 @@ struct OnErrorStatement final : Statement {
     OnErrorStatement(Position at, bool resume) : Statement(kKind, at), resumeNext(resume) {}
 
     bool resumeNext;
+};
+
+// Class name ... End Class: its variables and procedures.
+struct ClassStatement final : Statement {
+    static constexpr Kind kKind = Kind::Class;
+    explicit ClassStatement(Position at) : Statement(kKind, at) {}
+
+    struct Field {
+        DeclaredVariable variable;
+        bool isPublic = true;
+    };
+    std::string name;
+    std::vector<Field> fields;
+    std::vector<std::unique_ptr<ProcedureStatement>> procedures;
 };
 
 }  // namespace tavrel::script

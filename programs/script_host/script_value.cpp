@@ -10,7 +10,8 @@
 
 namespace tavrel::script {
 
-Value::Value(const Value& other) : m_text(other.m_text), m_length(other.m_length) {
+Value::Value(const Value& other)
+    : m_text(other.m_text), m_length(other.m_length), m_array(other.m_array) {
     VariantInit(&m_value);
     if (FAILED(VariantCopy(&m_value, &other.m_value))) {
         throw std::bad_alloc();
@@ -26,7 +27,10 @@ Value& Value::operator=(const Value& other) {
 }
 
 Value::Value(Value&& other) noexcept
-    : m_value(other.m_value), m_text(std::move(other.m_text)), m_length(other.m_length) {
+    : m_value(other.m_value),
+      m_text(std::move(other.m_text)),
+      m_length(other.m_length),
+      m_array(std::move(other.m_array)) {
     VariantInit(&other.m_value);
     other.m_length = 0;
 }
@@ -39,6 +43,7 @@ Value& Value::operator=(Value&& other) noexcept {
         m_text = std::move(other.m_text);
         m_length = other.m_length;
         other.m_length = 0;
+        m_array = std::move(other.m_array);
     }
     return *this;
 }
@@ -106,6 +111,61 @@ Value Value::Nothing() {
     return value;
 }
 
+Value Value::Date(double days) {
+    Value value;
+    value.m_value.vt = VT_DATE;
+    value.m_value.date = days;
+    return value;
+}
+
+Value Value::Missing() {
+    Value value;
+    value.m_value.vt = VT_ERROR;
+    value.m_value.scode = DISP_E_PARAMNOTFOUND;
+    return value;
+}
+
+Value Value::Array(ScriptArray array) {
+    Value value;
+    value.m_array = std::make_shared<ScriptArray>(std::move(array));
+    return value;
+}
+
+ScriptArray& Value::MutableArray() {
+    if (m_array.use_count() > 1) {
+        m_array = std::make_shared<ScriptArray>(*m_array);
+    }
+    return *m_array;
+}
+
+Value* ScriptArray::Element(const std::vector<long>& indices) {
+    if (indices.size() != ranks.size()) {
+        return nullptr;
+    }
+    std::size_t offset = 0;
+    std::size_t stride = 1;
+    for (std::size_t rank = 0; rank < ranks.size(); ++rank) {
+        const Bounds& bounds = ranks[rank];
+        if (indices[rank] < bounds.lower || indices[rank] > bounds.upper) {
+            return nullptr;
+        }
+        offset += static_cast<std::size_t>(indices[rank] - bounds.lower) * stride;
+        stride *= bounds.Count();
+    }
+    return offset < elements.size() ? &elements[offset] : nullptr;
+}
+
+ScriptArray ScriptArray::OfBounds(std::vector<Bounds> bounds) {
+    ScriptArray array;
+    std::size_t count = bounds.empty() ? 0 : 1;
+    for (const Bounds& rank : bounds) {
+        count *= rank.Count();
+    }
+    array.ranks = std::move(bounds);
+    array.elements.resize(count);
+    return array;
+}
+
 Value Value::AdoptObject(IDispatch* object) {
     Value value;
     value.m_value.vt = VT_DISPATCH;
@@ -142,6 +202,29 @@ std::atomic<std::size_t>& MaxTextLength() {
 
 void Value::SetMaxTextLength(std::size_t length) {
     MaxTextLength().store(length);
+}
+
+void Value::CheckTextLength(std::size_t length) {
+    if (length > MaxTextLength().load()) {
+        throw std::bad_alloc();
+    }
+}
+
+namespace {
+
+std::atomic<std::size_t>& MaxElements() {
+    static std::atomic<std::size_t> count{std::size_t{1} << 28};
+    return count;
+}
+
+}  // namespace
+
+void Value::SetMaxArrayElements(std::size_t count) {
+    MaxElements().store(count);
+}
+
+std::size_t Value::MaxArrayElements() {
+    return MaxElements().load();
 }
 
 Value Value::Concatenate(Value left, std::u16string_view right) {
@@ -185,6 +268,9 @@ VARIANT Value::ToVariant() const {
         }
         variant.vt = VT_BSTR;
         return variant;
+    }
+    if (m_array != nullptr) {
+        throw std::bad_alloc();  // not reached: the interpreter refuses arrays for objects
     }
     if (FAILED(VariantCopy(&variant, &m_value))) {
         throw std::bad_alloc();

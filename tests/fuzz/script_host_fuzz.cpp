@@ -37,7 +37,8 @@ HRESULT CreateObject(const std::string& progId, IDispatch** object, std::string&
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static const bool limited = (tavrel::script::Value::SetMaxTextLength(kMaxTextLength), true);
+    static const bool limited = (tavrel::script::Value::SetMaxTextLength(kMaxTextLength),
+                                 tavrel::script::Value::SetMaxArrayElements(kMaxTextLength), true);
     (void)limited;
     const std::string source(reinterpret_cast<const char*>(data), size);
     tavrel::script::Block script;
@@ -50,9 +51,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     tavrel::testing::FuzzDevices().calls.clear();
     std::ostringstream out;
     std::ostringstream err;
+    std::istringstream in("a line\n");
     {
+        // No files and no programs: a fuzzed script must not reach the machine.
         tavrel::script::Interpreter interpreter(
-            {"fuzz.vbs", {"one", "2"}, &out, &err, CreateObject});
+            {"fuzz.vbs", {"one", "2", "/named:3"}, &out, &err, CreateObject, &in, false});
         interpreter.LimitSteps(kStepLimit);
         interpreter.SetSleep([](long long) {});
         interpreter.Run(script);

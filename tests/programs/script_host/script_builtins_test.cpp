@@ -51,7 +51,8 @@ TEST(ScriptBuiltins, EachFunctionTakesItsNumberOfArguments) {
     }
 }
 
-TEST(ScriptBuiltins, CreateObjectLeavesItsServerArgumentUnevaluated) {
+// As for every call, the arguments are computed first: an error there creates nothing.
+TEST(ScriptBuiltins, CreateObjectEvaluatesItsServerArgumentFirst) {
     int created = 0;
     const Outcome outcome = RunScript(
         "On Error Resume Next\nx = CreateObject(\"A.B\", 1 / 0)\nWScript.Echo Err.Number\n", {},
@@ -60,8 +61,8 @@ TEST(ScriptBuiltins, CreateObjectLeavesItsServerArgumentUnevaluated) {
             *object = nullptr;
             return REGDB_E_CLASSNOTREG;
         });
-    EXPECT_EQ(outcome.out, "429\n") << outcome.err;
-    EXPECT_EQ(created, 1);
+    EXPECT_EQ(outcome.out, "11\n") << outcome.err;
+    EXPECT_EQ(created, 0);
 }
 
 }  // namespace

@@ -23,8 +23,9 @@ struct HostRun {
     std::string err;
 };
 
-// Runs the script host on a script; output goes through files in the private registry's folder.
-HostRun RunHost(const std::string& script) {
+// Runs the script host with these arguments; output goes through files in the private
+// registry's folder.
+HostRun RunHostWith(std::vector<std::string> arguments) {
     const std::string folder = std::getenv("XDG_CONFIG_HOME");
     const std::string outPath = folder + "/out.txt";
     const std::string errPath = folder + "/err.txt";
@@ -35,12 +36,14 @@ HostRun RunHost(const std::string& script) {
     posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                      0644);
     std::string host = TAVREL_SCRIPT_HOST;
-    std::string path = script;
-    std::string nologo = "//nologo";
-    char* argv[] = {host.data(), nologo.data(), path.data(), nullptr};
+    std::vector<char*> argv = {host.data()};
+    for (std::string& argument : arguments) {
+        argv.push_back(argument.data());
+    }
+    argv.push_back(nullptr);
     pid_t child = 0;
     HostRun run;
-    if (posix_spawn(&child, host.c_str(), &actions, nullptr, argv, environ) == 0) {
+    if (posix_spawn(&child, host.c_str(), &actions, nullptr, argv.data(), environ) == 0) {
         int status = 0;
         waitpid(child, &status, 0);
         run.code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
@@ -49,6 +52,10 @@ HostRun RunHost(const std::string& script) {
     run.out = tavrel::testing::ReadFileText(outPath);
     run.err = tavrel::testing::ReadFileText(errPath);
     return run;
+}
+
+HostRun RunHost(const std::string& script) {
+    return RunHostWith({"//nologo", script});
 }
 
 std::string SharedScript(const std::string& name) {
@@ -129,11 +136,44 @@ TEST_F(ScriptHost, SyntaxErrorsStopTheScriptBeforeItRuns) {
     EXPECT_EQ(RunHost("/no/such/script.vbs").code, 1);
 }
 
+// A folder, a missing file and a wrong switch are errors before anything runs; //B hides the
+// report but not the exit code; //T ends a script that runs too long.
+TEST_F(ScriptHost, SwitchesAndScriptsThatCannotRun) {
+    const std::string folder = std::getenv("XDG_CONFIG_HOME");
+    const HostRun directory = RunHost(folder);
+    EXPECT_EQ(directory.code, 1);
+    EXPECT_NE(directory.err.find("is a folder, not a script"), std::string::npos) << directory.err;
+
+    const std::string failing = WriteScript("WScript.Echo \"before\"\nx = 1 / 0\n");
+    const HostRun batch = RunHostWith({"//B", failing});
+    EXPECT_EQ(batch.code, 1);
+    EXPECT_EQ(batch.out, "before\n");
+    EXPECT_EQ(batch.err, "");
+
+    const HostRun engine = RunHostWith({"//E:jscript", failing});
+    EXPECT_EQ(engine.code, 2);
+    EXPECT_NE(engine.err.find("runs VBScript only"), std::string::npos) << engine.err;
+    EXPECT_EQ(RunHostWith({"//Frob", failing}).code, 2);
+
+    const HostRun timed = RunHostWith({"//T:1", WriteScript("Do\nLoop\n")});
+    EXPECT_EQ(timed.code, 1);
+    EXPECT_NE(timed.err.find("longer than its 1 seconds"), std::string::npos) << timed.err;
+
+    const HostRun arguments = RunHostWith(
+        {"//nologo",
+         WriteScript("WScript.Echo WScript.Arguments.Count, "
+                     "WScript.Arguments.Named(\"out\"), WScript.Arguments.Unnamed(0)\n"),
+         "take", "/out:a.mp3"});
+    EXPECT_EQ(arguments.out, "2 a.mp3 take\n") << arguments.err;
+}
+
 TEST_F(ScriptHost, WithoutAScriptItNamesItsSwitches) {
     const HostRun run = RunHost("//B");  // after //nologo: only switches, no script
     EXPECT_EQ(run.code, 2);
     EXPECT_EQ(run.out, "");
-    EXPECT_EQ(run.err, "usage: tavrel-script [//nologo] [//B] SCRIPT.vbs [ARGUMENTS...]\n");
+    EXPECT_EQ(run.err,
+              "usage: tavrel-script [//nologo] [//B] [//T:seconds] [//E:vbscript] [//U] SCRIPT.vbs "
+              "[ARGUMENTS...]\n");
 }
 
 TEST_F(ScriptHost, LongChainsAndDeepNestingNeverCrashTheHost) {

@@ -24,6 +24,9 @@ std::string Spell(const std::vector<Token>& tokens) {
             case TokenKind::Double:
                 spelled = "dbl(" + std::to_string(token.number) + ")";
                 break;
+            case TokenKind::Date:
+                spelled = "date(" + std::to_string(token.number) + ")";
+                break;
             case TokenKind::Symbol:
                 spelled = "sym(" + token.text + ")";
                 break;
@@ -100,7 +103,7 @@ TEST(ScriptLexer, RefusedTextNamesItsPlaceAndNumber) {
         int column;
         int number;
     } cases[] = {
-        {"x = \"open", 1, 5, 1033},      {"\"a\nb\"", 1, 1, 1033},     {"x = #1#", 1, 5, 1032},
+        {"x = \"open", 1, 5, 1033},      {"\"a\nb\"", 1, 1, 1033},     {"x = #1/2", 1, 5, 1032},
         {"x = 1 ?", 1, 7, 1032},         {"\n  \xC3\xA9", 2, 3, 1032}, {"x = &H", 1, 5, 1002},
         {"x = &H123456789", 1, 5, 1002}, {"x = 12abc", 1, 7, 1025},    {"x = 1E", 1, 6, 1025},
         {"x = 1E+400", 1, 5, 6},

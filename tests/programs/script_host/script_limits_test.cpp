@@ -128,7 +128,7 @@ TEST(ScriptLimits, TooDeepNestingIsOutOfStackSpace) {
     const std::string deep[] = {
         "x = " + std::string(5000, '(') + "1" + std::string(5000, ')'),
         "x = " + Chain("Not", " Not", 5000) + " 1",
-        "x = " + Chain("2 ^ -", "2 ^ -", 5000) + "2",
+        "x = " + Chain("-", "-", 5000) + "2",
         "x = " + Chain("f(", "f(", 5000) + "1" + std::string(5000, ')'),
         Chain("If True Then", " If True Then", 5000) + " x = 1",
     };
@@ -169,6 +169,44 @@ TEST(ScriptLimits, NestingThatTheStackCannotHoldIsOutOfStackSpace) {
     pthread_attr_destroy(&attributes);
     EXPECT_EQ(run.outcome.out, "28 -1\n1\n") << run.outcome.err;
     EXPECT_EQ(run.outcome.code, 0);
+}
+
+struct SmallStackParse {
+    std::string source;
+    int number = 0;  // the syntax error's, 0 when it parsed
+};
+
+void* ParseOnThread(void* argument) {
+    auto* parse = static_cast<SmallStackParse*>(argument);
+    try {
+        Parse(parse->source);
+    } catch (const SyntaxError& error) {
+        parse->number = error.number;
+    }
+    return nullptr;
+}
+
+// The parser's nesting limit is the stack it has: on a small stack a nest that a large one holds
+// is out of stack space, never a crash.
+TEST(ScriptLimits, TheParsersNestingLimitIsTheStacksSize) {
+    std::string nest;
+    for (int i = 0; i < 190; ++i) {
+        nest += "If x Then\n";
+    }
+    nest += "y = 1\n";
+    for (int i = 0; i < 190; ++i) {
+        nest += "End If\n";
+    }
+    EXPECT_NO_THROW(Parse(nest));
+    SmallStackParse parse{nest};
+    pthread_attr_t attributes;
+    ASSERT_EQ(pthread_attr_init(&attributes), 0);
+    ASSERT_EQ(pthread_attr_setstacksize(&attributes, 128 * 1024), 0);
+    pthread_t thread;
+    ASSERT_EQ(pthread_create(&thread, &attributes, &ParseOnThread, &parse), 0);
+    pthread_join(thread, nullptr);
+    pthread_attr_destroy(&attributes);
+    EXPECT_EQ(parse.number, 28);
 }
 
 }  // namespace

@@ -46,6 +46,12 @@ const char* Spelling(BinaryOperator op) {
             return "Or";
         case BinaryOperator::Xor:
             return "Xor";
+        case BinaryOperator::Eqv:
+            return "Eqv";
+        case BinaryOperator::Imp:
+            return "Imp";
+        case BinaryOperator::Is:
+            return "Is";
     }
     return "?";
 }
@@ -72,6 +78,10 @@ std::string Grouping(const Expression& expression) {
                    Grouping(*binary.right) + ")";
         }
         case Expression::Kind::Member:
+        case Expression::Kind::WithObject:
+        case Expression::Kind::Index:
+        case Expression::Kind::New:
+        case Expression::Kind::Me:
             break;
     }
     return "?";
@@ -85,8 +95,18 @@ std::string GroupingOf(const std::string& expression) {
 TEST(ScriptPrecedence, EveryPairOfBinaryOperatorsGroupsByVBScriptsOrder) {
     // Tightest first; operators of one level group from the left.
     const std::vector<std::vector<std::string>> levels = {
-        {"^"},   {"*", "/"}, {"\\"},  {"Mod"}, {"+", "-"}, {"&"}, {"=", "<>", "<", ">", "<=", ">="},
-        {"And"}, {"Or"},     {"Xor"},
+        {"^"},
+        {"*", "/"},
+        {"\\"},
+        {"Mod"},
+        {"+", "-"},
+        {"&"},
+        {"=", "<>", "<", ">", "<=", ">=", "Is"},
+        {"And"},
+        {"Or"},
+        {"Xor"},
+        {"Eqv"},
+        {"Imp"},
     };
     for (std::size_t first = 0; first < levels.size(); ++first) {
         for (const std::string& a : levels[first]) {
@@ -101,14 +121,15 @@ TEST(ScriptPrecedence, EveryPairOfBinaryOperatorsGroupsByVBScriptsOrder) {
     }
 }
 
+// The signs bind tighter than ^, as Windows Script Host binds them (-3 ^ 2 is 9).
 TEST(ScriptPrecedence, PrefixOperatorsBindBetweenTheLevels) {
     const struct {
         const char* expression;
         const char* grouping;
     } cases[] = {
-        {"-a ^ b", "(-(a ^ b))"},
+        {"-a ^ b", "((-a) ^ b)"},
         {"a ^ -b", "(a ^ (-b))"},
-        {"a ^ -b ^ c", "(a ^ (-(b ^ c)))"},
+        {"a ^ -b ^ c", "((a ^ (-b)) ^ c)"},
         {"a ^ -b * c", "((a ^ (-b)) * c)"},
         {"-a * b", "((-a) * b)"},
         {"a * -b", "(a * (-b))"},
