@@ -21,8 +21,6 @@ using ByteArray = OwnedArray<std::uint8_t>;
 struct WaveHeader {
     ByteArray data;
     std::uint32_t bufferLength = 0;
-    std::uint32_t flags = 0;
-    std::uint32_t loops = 0;
     // Bytes per frame of the format the device was opened with (0 below one byte): a device
     // counts whole frames only, so its position stops at the last whole frame of the buffer.
     std::uint32_t frameBytes = 0;
