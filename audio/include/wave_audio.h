@@ -18,6 +18,9 @@ namespace tavrel {
 using ByteArray = OwnedArray<std::uint8_t>;
 
 // A transfer buffer and its bookkeeping, owned by the engine; the device only borrows the bytes.
+class ChunkFile;
+struct ChunkInfo;
+
 struct WaveHeader {
     ByteArray data;
     std::uint32_t bufferLength = 0;
@@ -93,6 +96,10 @@ class WaveAudio final {
     bool PollPlaying();
     std::uint32_t GetOutputPosition();
     bool MuLawToPcm16();
+    // LoadWave's two readers (wave_files.cpp), each saying what its failure leaves behind.
+    bool ReadWaveFormat(ChunkFile& file, const ChunkInfo& riff);
+    bool ReadWaveData(std::unique_ptr<ChunkFile> file, const ChunkInfo& riff,
+                      const WaveFormat& previous);
     // The device's byte position, or kPositionError with the reason in the error text.
     template <typename Device>
     std::uint32_t QueryPosition(Device& device, int source);
