@@ -6,8 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <ostream>
 #include <cstdint>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -58,8 +58,11 @@ Step Refused(Op op) {
 }
 
 const char* const kBeforeOpenWinmm =
-    "winmm checks the handle first: without an open device every step, Close and Unprepare "
-    "too, is an invalid handle";
+    "winmm checks the handle first: without an open device Close too is an invalid handle "
+    "(Unprepare of a header never prepared returns before it looks at the handle)";
+const char* const kDoneLaterWinmm =
+    "winmm marks the header done when the driver hands it back, a moment after the position "
+    "reached the end: until then the header is still playing (the engine's poll stops again)";
 
 const Case kCases[] = {
     {"InputStillFillingIsNotHandedBack",
@@ -90,7 +93,9 @@ const Case kCases[] = {
       Refused(Op::AddBuffer),
       {Op::Reset},
       {Op::Unprepare},
-      {Op::Close}}},
+      {Op::Close}},
+     {{DeviceKind::Winmm, 4, Expect::Either,
+       "Wine's waveInAddBuffer takes a header already queued again"}}},
     {"InputUnprepareWithNothingPreparedSucceeds", true, {{Op::Open}, {Op::Unprepare}, {Op::Close}}},
     {"InputPositionIsZeroAfterReset",
      true,
@@ -111,8 +116,7 @@ const Case kCases[] = {
       Refused(Op::Reset),
       {Op::Unprepare},
       {Op::Close}},
-     {{DeviceKind::Winmm, 4, Expect::Refused, kBeforeOpenWinmm},
-      {DeviceKind::Winmm, 5, Expect::Refused, kBeforeOpenWinmm}}},
+     {{DeviceKind::Winmm, 5, Expect::Refused, kBeforeOpenWinmm}}},
 
     {"OutputStillPlayingIsNotHandedBack",
      false,
@@ -130,7 +134,8 @@ const Case kCases[] = {
       {Op::Write},
       {Op::Finished},
       {Op::Unprepare},
-      {Op::Close}}},
+      {Op::Close}},
+     {{DeviceKind::Winmm, 4, Expect::Either, kDoneLaterWinmm}}},
     {"OutputEmptyBufferIsPlayedAtOnce",
      false,
      {{Op::Open},
@@ -138,7 +143,10 @@ const Case kCases[] = {
       {Op::Write},
       {Op::Finished},
       {Op::Unprepare},
-      {Op::Close}}},
+      {Op::Close}},
+     {{DeviceKind::Winmm, 2, Expect::Either,
+       "Wine leaves a header of no bytes (and no data pointer) unprepared, so its write is "
+       "refused"}}},
     {"OutputBufferWrittenOnlyOnceAndOnlyPrepared",
      false,
      {{Op::Open},
@@ -160,7 +168,8 @@ const Case kCases[] = {
       {Op::Restart},
       {Op::Finished},
       {Op::Unprepare},
-      {Op::Close}}},
+      {Op::Close}},
+     {{DeviceKind::Winmm, 8, Expect::Either, kDoneLaterWinmm}}},
     {"OutputStepsBeforeOpenAreRefused",
      false,
      {Refused(Op::Prepare),
@@ -170,8 +179,7 @@ const Case kCases[] = {
       Refused(Op::Reset),
       {Op::Unprepare},
       {Op::Close}},
-     {{DeviceKind::Winmm, 5, Expect::Refused, kBeforeOpenWinmm},
-      {DeviceKind::Winmm, 6, Expect::Refused, kBeforeOpenWinmm}}},
+     {{DeviceKind::Winmm, 6, Expect::Refused, kBeforeOpenWinmm}}},
 };
 
 const char* OpName(Op op) {
