@@ -62,7 +62,8 @@ const char* const kBeforeOpenWinmm =
     "(Unprepare of a header never prepared returns before it looks at the handle)";
 const char* const kDoneLaterWinmm =
     "winmm marks the header done when the driver hands it back, a moment after the position "
-    "reached the end: until then the header is still playing (the engine's poll stops again)";
+    "reached the end: until then the header is still playing (the engine tries the stop again at "
+    "its next poll)";
 
 const Case kCases[] = {
     {"InputStillFillingIsNotHandedBack",
@@ -328,13 +329,14 @@ TEST_P(DeviceContract, Steps) {
     for (std::size_t i = 0; i < c.steps.size(); ++i) {
         const Step& step = c.steps[i];
         Expect expect = step.expect;
+        std::string where = "step " + std::to_string(i) + " (" + OpName(step.op) + ")";
         for (const Difference& difference : c.differences) {
             if (difference.kind == devices.kind && difference.step == i) {
                 expect = difference.expect;
+                where += std::string(", where this device differs: ") + difference.why;
             }
         }
         const DeviceResult result = subject.Run(step, devices);
-        const std::string where = "step " + std::to_string(i) + " (" + OpName(step.op) + ")";
         if (expect == Expect::Ok) {
             EXPECT_EQ(result, kDeviceOk) << where;
         } else if (expect == Expect::Refused) {
