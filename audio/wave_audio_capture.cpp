@@ -72,13 +72,19 @@ bool WaveAudio::StartRecording(double seconds) {
     m_inHeader.bufferLength = length;
 
     DeviceResult result = m_hWaveIn->Prepare(m_inHeader.data.get(), m_inHeader.bufferLength);
-    if (result == kDeviceOk) {
-        result = m_hWaveIn->AddBuffer();
+    if (result != kDeviceOk) {
+        SetError(result, kSourceInput);
+        return false;
     }
+    result = m_hWaveIn->AddBuffer();
     if (result == kDeviceOk) {
         result = m_hWaveIn->Start();
     }
     if (result != kDeviceOk) {
+        // The device hands the buffer back, so that the next start may hand over a new one (a
+        // device refuses a second buffer while it holds one). The first error is the one told.
+        m_hWaveIn->Reset();
+        m_hWaveIn->Unprepare();
         SetError(result, kSourceInput);
         return false;
     }

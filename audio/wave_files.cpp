@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <utility>
 #include <vector>
 
 #include "byte_buffer.h"
@@ -58,9 +59,20 @@ bool WaveAudio::LoadWave(const std::string& path) {
         SetError(kErrChunkRead, kSourceEngine);
         return false;
     }
+    const WaveFormat previous = m_format;
+    if (!ReadWaveFormat(*file, riff)) {
+        return false;
+    }
+    closer.file = nullptr;
+    return ReadWaveData(std::move(file), riff, previous);
+}
+
+// The format chunk into the format. A failure to find the chunk leaves the format as it was; a
+// chunk shorter than it says leaves the fields it gave.
+bool WaveAudio::ReadWaveFormat(ChunkFile& file, const ChunkInfo& riff) {
     ChunkInfo fmt;
     fmt.id = kFmt;
-    if (!file->DescendChunk(fmt, riff)) {
+    if (!file.DescendChunk(fmt, riff)) {
         SetError(kErrChunkRead, kSourceEngine);
         return false;
     }
@@ -68,8 +80,7 @@ bool WaveAudio::LoadWave(const std::string& path) {
     const std::uint32_t wanted =
         fmt.size < kFormatRecordSize ? fmt.size : static_cast<std::uint32_t>(kFormatRecordSize);
     std::uint8_t image[kFormatRecordSize] = {};
-    const std::int64_t got = file->Read(image, wanted);
-    const WaveFormat previous = m_format;
+    const std::int64_t got = file.Read(image, wanted);
     // The chunk's bytes go into the record from its first byte: a field a short chunk does not
     // give keeps its former value. No extra format bytes are kept, so none are announced.
     if (got > 0) {
@@ -80,8 +91,18 @@ bool WaveAudio::LoadWave(const std::string& path) {
         SetError(kErrChunkRead, kSourceEngine);
         return false;
     }
-    file->Ascend(fmt);
+    file.Ascend(fmt);
+    return true;
+}
 
+// The data chunk into the sample buffer, the file closed on every return. A chunk missing,
+// empty or larger than the file (or than the buffer may be) leaves the buffer as it was and
+// keeps the new format, except that mu-law too large to expand restores the former format; a
+// short read leaves the bytes read as the buffer; a failed mu-law expansion restores the former
+// buffer and format.
+bool WaveAudio::ReadWaveData(std::unique_ptr<ChunkFile> file, const ChunkInfo& riff,
+                             const WaveFormat& previous) {
+    FileCloser closer{file.get()};
     ChunkInfo data;
     data.id = kData;
     if (!file->DescendChunk(data, riff)) {

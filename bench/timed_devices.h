@@ -9,7 +9,7 @@
 #include <utility>
 
 #include "device.h"
-#include "hooked_devices.h"
+#include "forwarding_device.h"
 
 namespace tavrel::bench {
 
@@ -49,11 +49,11 @@ class TimedSteps {
     std::shared_ptr<StepTimes> m_times;
 };
 
-class TimedDeviceFactory final : public testing::HookedDeviceFactory<TimedSteps> {
+class TimedDeviceFactory final : public ForwardingDeviceFactory<TimedSteps> {
   public:
     TimedDeviceFactory(std::shared_ptr<DeviceFactory> devices, std::shared_ptr<StepTimes> times)
-        : HookedDeviceFactory(std::move(devices),
-                              [times = std::move(times)] { return TimedSteps(times); }) {}
+        : ForwardingDeviceFactory(std::move(devices),
+                                  [times = std::move(times)] { return TimedSteps(times); }) {}
 };
 
 }  // namespace tavrel::bench

@@ -18,11 +18,12 @@ namespace tavrel {
 using ByteArray = OwnedArray<std::uint8_t>;
 
 // A transfer buffer and its bookkeeping, owned by the engine; the device only borrows the bytes.
+class ChunkFile;
+struct ChunkInfo;
+
 struct WaveHeader {
     ByteArray data;
     std::uint32_t bufferLength = 0;
-    std::uint32_t flags = 0;
-    std::uint32_t loops = 0;
     // Bytes per frame of the format the device was opened with (0 below one byte): a device
     // counts whole frames only, so its position stops at the last whole frame of the buffer.
     std::uint32_t frameBytes = 0;
@@ -95,6 +96,10 @@ class WaveAudio final {
     bool PollPlaying();
     std::uint32_t GetOutputPosition();
     bool MuLawToPcm16();
+    // LoadWave's two readers (wave_files.cpp), each saying what its failure leaves behind.
+    bool ReadWaveFormat(ChunkFile& file, const ChunkInfo& riff);
+    bool ReadWaveData(std::unique_ptr<ChunkFile> file, const ChunkInfo& riff,
+                      const WaveFormat& previous);
     // The device's byte position, or kPositionError with the reason in the error text.
     template <typename Device>
     std::uint32_t QueryPosition(Device& device, int source);

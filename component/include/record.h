@@ -75,7 +75,7 @@ class CRecord : public atl::CComObjectRootEx<atl::CComSingleThreadModel>,
     const std::vector<std::unique_ptr<Clip>>& Clips() const { return m_clips; }
     WaveAudio& Engine() { return *m_pWave; }
 
-  protected:
+  private:
     // True when the engine records, plays or is paused (asked in that order, stopping at the
     // first yes). The first two queries end a capture or playback that has run to its end.
     bool EngineBusy();
@@ -86,7 +86,6 @@ class CRecord : public atl::CComObjectRootEx<atl::CComSingleThreadModel>,
     std::string m_strLastKey;
     std::vector<std::unique_ptr<Clip>> m_clips;
 
-  private:
     // A capture waiting for StopRecord is kept here when a playback is about to replace the
     // engine's sample buffer, so that StopRecord still stores what was recorded.
     std::vector<std::int32_t> m_waitingCapture;

@@ -138,7 +138,7 @@ TEST_F(Capture, StartWhileCapturingIsRefused) {
 
 TEST_F(Capture, UnreadablePositionKeepsTheCaptureRunning) {
     ASSERT_TRUE(wave.StartRecording(1.0));
-    script.failures["in.GetPosition"] = 11;
+    script.faults.FailEvery("in.GetPosition", 11);
     EXPECT_TRUE(wave.IsRecording());
     EXPECT_EQ(wave.GetErrorText(), "input error 11");
     EXPECT_FALSE(wave.StopRecording());
@@ -146,7 +146,7 @@ TEST_F(Capture, UnreadablePositionKeepsTheCaptureRunning) {
     EXPECT_FALSE(wave.Reset());
     EXPECT_TRUE(wave.IsRecording());
 
-    script.failures.clear();
+    script.faults.Clear();
     script.inputInBytes = false;
     wave.ClearError();
     EXPECT_TRUE(wave.IsRecording());
@@ -163,14 +163,15 @@ TEST_F(Capture, DeviceFailuresAtEachStartStep) {
     for (const Case& c : {Case{"in.Open", false}, Case{"in.Prepare", true},
                           Case{"in.AddBuffer", true}, Case{"in.Start", true}}) {
         ASSERT_TRUE(wave.Reset());
-        script.failures = {{c.step, 4}};
+        script.faults.Clear();
+        script.faults.FailEvery(c.step, 4);
         EXPECT_FALSE(wave.StartRecording(1.0)) << c.step;
         EXPECT_EQ(wave.GetErrorText(), "input error 4") << c.step;
         EXPECT_FALSE(wave.IsRecording()) << c.step;
         EXPECT_EQ(script.openInputs, c.inputStaysOpen ? 1 : 0) << c.step;
     }
     // The device left open is used again by the next start, and closed by Reset.
-    script.failures.clear();
+    script.faults.Clear();
     script.calls.clear();
     ASSERT_TRUE(wave.StartRecording(1.0));
     EXPECT_EQ(script.calls, (Calls{"in.Prepare", "in.AddBuffer", "in.Start"}));
@@ -183,13 +184,14 @@ TEST_F(Capture, FailingStopStepsStillKeepTheSamples) {
         ASSERT_TRUE(wave.Reset()) << step;
         ASSERT_TRUE(wave.StartRecording(1.0));
         script.Capture({1, 0, 2, 0});
-        script.failures = {{step, 6}};
+        script.faults.Clear();
+        script.faults.FailEvery(step, 6);
         EXPECT_FALSE(wave.StopRecording()) << step;
         EXPECT_EQ(wave.GetErrorText(), "input error 6") << step;
         EXPECT_FALSE(wave.IsRecording()) << step;
         EXPECT_EQ(wave.GetSampleCount(), 2) << step;
         EXPECT_EQ(script.openInputs, 1) << step;
-        script.failures.clear();
+        script.faults.Clear();
     }
     ASSERT_TRUE(wave.Reset());
     EXPECT_EQ(script.openInputs, 0);

@@ -171,12 +171,12 @@ TEST_F(EngineCore, ResetStopsAtTheFirstFailingStep) {
     const std::int32_t samples[] = {1, 2};
     wave.SetSamples(samples, 2);
     ASSERT_TRUE(wave.Play());
-    devices.script().failures["out.Reset"] = 9;
+    devices.script().faults.FailEvery("out.Reset", 9);
     EXPECT_FALSE(wave.Reset());
     EXPECT_EQ(wave.GetErrorText(), "output error 9");
     EXPECT_TRUE(wave.IsPlaying()) << "the refused stop leaves the playback running";
     EXPECT_EQ(wave.GetSampleCount(), 2) << "steps after the failing one are not done";
-    devices.script().failures.clear();
+    devices.script().faults.Clear();
     EXPECT_TRUE(wave.Reset());
     EXPECT_EQ(devices.script().openOutputs, 0);
 }

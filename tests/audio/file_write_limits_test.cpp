@@ -6,11 +6,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <csignal>
 #include <string>
 #include <vector>
 
 #include "file_bytes.h"
+#include "file_size_limit.h"
 #include "scripted_device.h"
 #include "temp_dir.h"
 #include "wave_audio.h"
@@ -40,10 +40,9 @@ std::string UnderFileSizeLimit(rlim_t limit, Save save) {
     const pid_t child = fork();
     if (child == 0) {
         close(pipeEnds[0]);
-        std::signal(SIGXFSZ, SIG_IGN);
-        const rlimit small{limit, limit};
+        const testing::ScopedFileSizeLimit small(limit);
         std::string text = "no limit";
-        if (setrlimit(RLIMIT_FSIZE, &small) == 0) {
+        if (small.Active()) {
             text = save() ? "succeeded" : save.Error();
         }
         const ssize_t ignored = write(pipeEnds[1], text.data(), text.size());

@@ -1,14 +1,14 @@
 #include <fcntl.h>
 #include <sys/ioctl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
+#include "fifo.h"
 #include "pipe_path.h"
 
 namespace tavrel::testing {
 
 PipePath::PipePath(const std::string& folder, bool otherEnd) : m_path(folder + "/pipe") {
-    m_made = ::mkfifo(m_path.c_str(), 0600) == 0;
+    m_made = MakeFifo(m_path);
     if (m_made && otherEnd) {
         // Read and write: holds both ends, so that no open of the path waits.
         m_end = ::open(m_path.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);

@@ -124,51 +124,57 @@ TEST_F(Playback, DeviceFailuresAtEachStep) {
     for (const Case& c :
          {Case{"out.Open", false}, Case{"out.Prepare", true}, Case{"out.Write", true}}) {
         ASSERT_TRUE(wave.Reset());
-        script.failures = {{c.step, 3}};
+        script.faults.Clear();
+        script.faults.FailEvery(c.step, 3);
         EXPECT_FALSE(wave.Play()) << c.step;
         EXPECT_EQ(wave.GetErrorText(), "output error 3") << c.step;
         EXPECT_FALSE(wave.IsPlaying()) << c.step;
         EXPECT_EQ(script.openOutputs, c.outputStaysOpen ? 1 : 0) << c.step;
     }
-    script.failures.clear();
+    script.faults.Clear();
     script.calls.clear();
     ASSERT_TRUE(wave.Play());
     EXPECT_EQ(script.calls, (Calls{"out.Restart", "out.Prepare", "out.Write"}))
         << "the open device is reused, restarted in case it was paused";
 
-    script.failures = {{"out.Pause", 5}};
+    script.faults.Clear();
+    script.faults.FailEvery("out.Pause", 5);
     EXPECT_FALSE(wave.Pause());
     EXPECT_FALSE(wave.IsPaused());
-    script.failures = {};
+    script.faults.Clear();
     ASSERT_TRUE(wave.Pause());
-    script.failures = {{"out.Restart", 5}};
+    script.faults.Clear();
+    script.faults.FailEvery("out.Restart", 5);
     EXPECT_FALSE(wave.Resume());
     EXPECT_TRUE(wave.IsPaused());
 }
 
 TEST_F(Playback, FailingStopIsRetriedByLaterPolls) {
     ASSERT_TRUE(wave.Play());
-    script.failures = {{"out.Unprepare", 8}};
+    script.faults.Clear();
+    script.faults.FailEvery("out.Unprepare", 8);
     EXPECT_FALSE(wave.StopPlaying());
     EXPECT_TRUE(wave.IsPlaying());
     script.outputPosition = 8;
     EXPECT_TRUE(wave.IsPlaying()) << "the poll's stop fails again";
     EXPECT_EQ(wave.GetErrorText(), "output error 8");
-    script.failures = {{"out.Close", 2}};
+    script.faults.Clear();
+    script.faults.FailEvery("out.Close", 2);
     EXPECT_FALSE(wave.IsPlaying()) << "stopped, though the close failed";
     EXPECT_EQ(script.openOutputs, 1);
-    script.failures.clear();
+    script.faults.Clear();
     ASSERT_TRUE(wave.Reset());
     EXPECT_EQ(script.openOutputs, 0);
 }
 
 TEST_F(Playback, UnreadablePositionKeepsPlaying) {
     ASSERT_TRUE(wave.Play());
-    script.failures = {{"out.GetPosition", 12}};
+    script.faults.Clear();
+    script.faults.FailEvery("out.GetPosition", 12);
     EXPECT_TRUE(wave.IsPlaying());
     EXPECT_EQ(wave.GetErrorText(), "output error 12");
     EXPECT_FALSE(wave.Play());
-    script.failures.clear();
+    script.faults.Clear();
     script.outputInBytes = false;
     EXPECT_TRUE(wave.IsPlaying());
     EXPECT_EQ(wave.GetErrorText(), "MMTIME required time format not supported.");
@@ -196,20 +202,22 @@ TEST_F(Playback, PauseOfAnOutputLeftOpen) {
     const Case cases[] = {
         {"write failed",
          [](WaveAudio& w, testing::DeviceScript& s) {
-             s.failures = {{"out.Write", 7}};
+             s.faults.Clear();
+             s.faults.FailEvery("out.Write", 7);
              EXPECT_FALSE(w.Play());
          }},
         {"close failed",
          [](WaveAudio& w, testing::DeviceScript& s) {
              ASSERT_TRUE(w.Play());
-             s.failures = {{"out.Close", 7}};
+             s.faults.Clear();
+             s.faults.FailEvery("out.Close", 7);
              EXPECT_FALSE(w.StopPlaying());
          }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         c.leaveOpen(wave, script);
-        script.failures.clear();
+        script.faults.Clear();
         ASSERT_EQ(script.openOutputs, 1);
         ASSERT_TRUE(wave.Pause());
         ASSERT_TRUE(script.outputPaused);
@@ -222,7 +230,7 @@ TEST_F(Playback, PauseOfAnOutputLeftOpen) {
         const std::int32_t samples[] = {1, 2, 3};
         wave.SetSamples(samples, 3);
         c.leaveOpen(wave, script);
-        script.failures.clear();
+        script.faults.Clear();
         ASSERT_TRUE(wave.Pause());
         ASSERT_TRUE(wave.Play());
         EXPECT_FALSE(script.outputPaused) << "the new playback would never end";
@@ -234,16 +242,18 @@ TEST_F(Playback, PauseOfAnOutputLeftOpen) {
 }
 
 TEST_F(Playback, FailingRestartOfAnOutputLeftOpenFailsThePlay) {
-    script.failures = {{"out.Write", 7}};
+    script.faults.Clear();
+    script.faults.FailEvery("out.Write", 7);
     ASSERT_FALSE(wave.Play());
     ASSERT_TRUE(wave.Pause());
-    script.failures = {{"out.Restart", 9}};
+    script.faults.Clear();
+    script.faults.FailEvery("out.Restart", 9);
     EXPECT_FALSE(wave.Play());
     EXPECT_EQ(wave.GetErrorText(), "output error 9");
     EXPECT_FALSE(wave.IsPlaying());
     EXPECT_TRUE(wave.IsPaused()) << "the device is still paused";
     EXPECT_EQ(script.Count("out.Prepare"), 1) << "nothing handed over to a paused device";
-    script.failures.clear();
+    script.faults.Clear();
     ASSERT_TRUE(wave.Reset());
     EXPECT_FALSE(wave.IsPaused());
 }

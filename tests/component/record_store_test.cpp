@@ -96,7 +96,7 @@ TEST_F(RecordStore, CaptureEndedByItselfIsLostToANewStart) {
 
 TEST_F(RecordStore, CaptureThatNeverStartedStoresAnEmptyClip) {
     RecordClip(u"A", {1, 2, 3});
-    script.failures["in.Open"] = 2;
+    script.faults.FailEvery("in.Open", 2);
     Start(u"A");
     EXPECT_EQ(record.CurrentKey(), "A");
     record.StopRecord();
@@ -105,7 +105,7 @@ TEST_F(RecordStore, CaptureThatNeverStartedStoresAnEmptyClip) {
     EXPECT_EQ(record.Engine().GetErrorText(), "input error 2");
 
     // An empty clip plays no sound and is over by the next query.
-    script.failures.clear();
+    script.faults.Clear();
     Play(u"A");
     EXPECT_EQ(script.outputLength, 0u);
     record.StopPlay();

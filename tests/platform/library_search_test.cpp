@@ -1,7 +1,6 @@
 // The Linux loader's search for a bare name: only trusted folders, whatever LD_LIBRARY_PATH
 // holds, and the loader's configuration files read as ldconfig reads them.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -12,6 +11,7 @@
 #include <utility>
 
 #include "child_process.h"
+#include "fifo.h"
 #include "library_loader.h"
 #include "library_redirect.h"
 #include "library_search.h"
@@ -195,7 +195,7 @@ TEST(LibrarySearch, ANamedPipeInALibrarysPlaceIsRefusedWithoutWaiting) {
                                                          {bareName, besideThisProgram.string()}};
     for (const auto& [name, pipe] : cases) {
         SCOPED_TRACE(name);
-        ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0) << pipe;
+        ASSERT_TRUE(testing::MakeFifo(pipe)) << pipe;
         bool loaded = true;
         std::string error;
         EXPECT_TRUE(testing::ReturnsWithoutAWriter(pipe, [&] {

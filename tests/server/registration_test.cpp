@@ -1,12 +1,12 @@
 // Registration of the real module into the registry file: what it writes, what unregistering
 // removes, and how it treats a registry file it cannot use.
-#include <sys/resource.h>
 #include <sys/stat.h>
 
-#include <csignal>
 #include <filesystem>
 #include <functional>
+#include <optional>
 
+#include "file_size_limit.h"
 #include "registry_fixture.h"
 
 namespace tavrel::testing {
@@ -15,16 +15,6 @@ namespace {
 namespace fs = std::filesystem;
 
 using Registration = ContractTest;
-
-// Files this process writes may grow to `bytes` at most; a write past it fails with EFBIG, as on
-// a full disk, instead of ending the process.
-void LimitFileSize(rlim_t bytes) {
-    std::signal(SIGXFSZ, bytes == RLIM_INFINITY ? SIG_DFL : SIG_IGN);
-    rlimit limit{};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &limit), 0);
-    limit.rlim_cur = bytes == RLIM_INFINITY ? limit.rlim_max : bytes;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
-}
 
 void ExpectRegistered(const com::RegistryTree& tree, const std::string& modulePath) {
     const std::string clsid = com::GuidToString(CLSID_Record);
@@ -233,28 +223,34 @@ TEST_F(UnusableRegistry, UnregisteringReportsARegistryThatCannotBeUpdated) {
     const std::string lockPath = RegistryPath() + ".lock";
     const struct {
         const char* what;
-        std::function<void()> block;
+        std::function<void(std::optional<ScopedFileSizeLimit>&)> block;
         HRESULT expected;
         const char* message;
     } cases[] = {
         {"a lock file that cannot be opened",
-         [&] {
+         [&](std::optional<ScopedFileSizeLimit>&) {
              fs::remove(lockPath);
              fs::create_directory(lockPath);
          },
          REGDB_E_WRITEREGDB, "cannot open the lock file"},
         // (Its message cannot be captured: stderr is captured in a file.)
-        {"a full disk", [] { LimitFileSize(0); }, REGDB_E_WRITEREGDB, ""},
+        {"a full disk",
+         [](std::optional<ScopedFileSizeLimit>& limit) {
+             limit.emplace(0);
+             ASSERT_TRUE(limit->Active());
+         },
+         REGDB_E_WRITEREGDB, ""},
     };
     for (const auto& entry : cases) {
         SCOPED_TRACE(entry.what);
         ASSERT_EQ(module->RegisterServer(), S_OK);
         const std::string registered = tavrel::testing::ReadFileText(RegistryPath());
-        entry.block();
+        std::optional<ScopedFileSizeLimit> limit;
+        entry.block(limit);
         ::testing::internal::CaptureStderr();
         EXPECT_EQ(module->UnregisterServer(), entry.expected);
         const std::string message = ::testing::internal::GetCapturedStderr();
-        LimitFileSize(RLIM_INFINITY);
+        limit.reset();
         fs::remove_all(lockPath);
         EXPECT_NE(message.find(entry.message), std::string::npos) << message;
         EXPECT_EQ(tavrel::testing::ReadFileText(RegistryPath()), registered);

@@ -4,23 +4,33 @@
 
 namespace tavrel::testing {
 
-void FaultPlan::FailAt(std::string step, int n) {
+void FaultPlan::FailAt(std::string step, int n, int code) {
     std::lock_guard<std::mutex> guard(m_lock);
-    m_failAt.emplace(std::move(step), n);
+    m_failures.emplace(std::move(step), Failure{n, code});
 }
 
-bool FaultPlan::Fails(const std::string& step) {
+void FaultPlan::FailEvery(std::string step, int code) {
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_failures.emplace(std::move(step), Failure{0, code});
+}
+
+void FaultPlan::Clear() {
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_failures.clear();
+}
+
+std::optional<int> FaultPlan::Fault(const std::string& step) {
     std::lock_guard<std::mutex> guard(m_lock);
     m_calls.push_back(step);
     const int call = ++m_counts[step];
-    const auto [first, last] = m_failAt.equal_range(step);
+    const auto [first, last] = m_failures.equal_range(step);
     for (auto rule = first; rule != last; ++rule) {
-        if (rule->second == call) {
+        if (rule->second.call == 0 || rule->second.call == call) {
             ++m_failed;
-            return true;
+            return rule->second.code;
         }
     }
-    return false;
+    return std::nullopt;
 }
 
 std::vector<std::string> FaultPlan::Calls() const {

@@ -7,12 +7,15 @@
 #include <vector>
 
 #include "device.h"
+#include "device_streams.h"
 #include "pulse_test_support.h"
 
 namespace tavrel {
 namespace {
 
 using namespace pulse_test;
+using testing::StartCapture;
+using testing::Stop;
 
 constexpr std::uint8_t kGuard = 0xA5;
 constexpr std::size_t kGuardBytes = 4096;
@@ -83,9 +86,7 @@ TEST_F(PulseCapture, PositionAdvancesInRealTimeAndStopsAtTheBufferLength) {
     EXPECT_TRUE(std::all_of(buffer.begin() + length, buffer.end(),
                             [](std::uint8_t byte) { return byte == kGuard; }));
 
-    EXPECT_EQ(input->Reset(), kDeviceOk);
-    EXPECT_EQ(input->Unprepare(), kDeviceOk);
-    EXPECT_EQ(input->Close(), kDeviceOk);
+    EXPECT_TRUE(Stop(*input));
 }
 
 TEST_F(PulseCapture, RecordsTheToneInput) {
@@ -93,19 +94,14 @@ TEST_F(PulseCapture, RecordsTheToneInput) {
     const std::uint32_t length = BytesFor(1.0);
     std::vector<std::uint8_t> buffer(length, 0);
     auto input = m_factory->CreateInput();
-    ASSERT_EQ(input->Open(Mono16()), kDeviceOk);
-    ASSERT_EQ(input->Prepare(buffer.data(), length), kDeviceOk);
-    ASSERT_EQ(input->AddBuffer(), kDeviceOk);
-    ASSERT_EQ(input->Start(), kDeviceOk);
+    ASSERT_TRUE(StartCapture(*input, Mono16(), buffer.data(), length));
     ASSERT_TRUE(PollUntil([&] { return InputPosition(*input) >= length; }, Seconds(10)));
 
     const Analysis tone = Analyse(buffer.data(), 0, length);
     EXPECT_NEAR(tone.hz, kServerToneHz, kServerToneHz * 0.05);
     EXPECT_NEAR(tone.level, kServerToneRms, kServerToneRms * 0.2);
 
-    EXPECT_EQ(input->Reset(), kDeviceOk);
-    EXPECT_EQ(input->Unprepare(), kDeviceOk);
-    EXPECT_EQ(input->Close(), kDeviceOk);
+    EXPECT_TRUE(Stop(*input));
 }
 
 TEST_F(PulseCapture, StopEarlyKeepsTheBytesBelowThePosition) {
@@ -113,18 +109,13 @@ TEST_F(PulseCapture, StopEarlyKeepsTheBytesBelowThePosition) {
     const std::uint32_t length = BytesFor(5.0);
     std::vector<std::uint8_t> buffer(length, 0);
     auto input = m_factory->CreateInput();
-    ASSERT_EQ(input->Open(Mono16()), kDeviceOk);
-    ASSERT_EQ(input->Prepare(buffer.data(), length), kDeviceOk);
-    ASSERT_EQ(input->AddBuffer(), kDeviceOk);
-    ASSERT_EQ(input->Start(), kDeviceOk);
+    ASSERT_TRUE(StartCapture(*input, Mono16(), buffer.data(), length));
     ASSERT_TRUE(PollUntil([&] { return InputPosition(*input) >= BytesFor(0.3); }, Seconds(10)));
 
     // A buffer still being filled is not handed back before the stop.
     EXPECT_NE(input->Unprepare(), kDeviceOk);
     const std::uint32_t kept = InputPosition(*input);
-    EXPECT_EQ(input->Reset(), kDeviceOk);
-    EXPECT_EQ(input->Unprepare(), kDeviceOk);
-    EXPECT_EQ(input->Close(), kDeviceOk);
+    EXPECT_TRUE(Stop(*input));
 
     EXPECT_GT(Analyse(buffer.data(), 0, kept).level, kServerToneRms * 0.5);
     // Nothing was written far past the position read before the stop (one fragment may
@@ -135,15 +126,10 @@ TEST_F(PulseCapture, StopEarlyKeepsTheBytesBelowThePosition) {
 
 TEST_F(PulseCapture, ZeroLengthBufferIsFullAtOnce) {
     auto input = m_factory->CreateInput();
-    ASSERT_EQ(input->Open(Mono16()), kDeviceOk);
-    ASSERT_EQ(input->Prepare(nullptr, 0), kDeviceOk);
-    ASSERT_EQ(input->AddBuffer(), kDeviceOk);
-    ASSERT_EQ(input->Start(), kDeviceOk);
+    ASSERT_TRUE(StartCapture(*input, Mono16(), nullptr, 0));
     Sleep(Seconds(0.1));
     EXPECT_EQ(InputPosition(*input), 0u);
-    EXPECT_EQ(input->Reset(), kDeviceOk);
-    EXPECT_EQ(input->Unprepare(), kDeviceOk);
-    EXPECT_EQ(input->Close(), kDeviceOk);
+    EXPECT_TRUE(Stop(*input));
 }
 
 TEST_F(PulseCapture, OneDeviceCapturesAgainAfterResetAndAfterClose) {
@@ -178,14 +164,9 @@ TEST_F(PulseCapture, EightBitCaptureIsUnsigned) {
     const std::uint32_t length = kRate / 2;
     std::vector<std::uint8_t> buffer(length, 0);
     auto input = m_factory->CreateInput();
-    ASSERT_EQ(input->Open(format), kDeviceOk);
-    ASSERT_EQ(input->Prepare(buffer.data(), length), kDeviceOk);
-    ASSERT_EQ(input->AddBuffer(), kDeviceOk);
-    ASSERT_EQ(input->Start(), kDeviceOk);
+    ASSERT_TRUE(StartCapture(*input, format, buffer.data(), length));
     ASSERT_TRUE(PollUntil([&] { return InputPosition(*input) >= length; }, Seconds(10)));
-    EXPECT_EQ(input->Reset(), kDeviceOk);
-    EXPECT_EQ(input->Unprepare(), kDeviceOk);
-    EXPECT_EQ(input->Close(), kDeviceOk);
+    EXPECT_TRUE(Stop(*input));
     // Half-scale sine around the centre 128: about 64 to 192.
     const auto [low, high] = std::minmax_element(buffer.begin(), buffer.end());
     EXPECT_NEAR(*low, 64, 8);

@@ -11,12 +11,16 @@
 #include <vector>
 
 #include "device.h"
+#include "device_streams.h"
 #include "pulse_test_support.h"
 
 namespace tavrel {
 namespace {
 
 using namespace pulse_test;
+using testing::StartCapture;
+using testing::StartPlayback;
+using testing::Stop;
 
 class PulseFailure : public ::testing::Test {
   protected:
@@ -75,10 +79,7 @@ TEST_F(PulseFailure, ServerKilledMidCaptureKeepsTheBytesAndStopsCleanly) {
     std::vector<std::uint8_t> buffer(length, 0);
 
     auto input = m_factory->CreateInput();
-    ASSERT_EQ(input->Open(Mono16()), kDeviceOk);
-    ASSERT_EQ(input->Prepare(buffer.data(), length), kDeviceOk);
-    ASSERT_EQ(input->AddBuffer(), kDeviceOk);
-    ASSERT_EQ(input->Start(), kDeviceOk);
+    ASSERT_TRUE(StartCapture(*input, Mono16(), buffer.data(), length));
     ASSERT_TRUE(PollUntil([&] { return InputPosition(*input) >= BytesFor(0.3); }, Seconds(10)));
 
     const std::uint32_t before = InputPosition(*input);
@@ -119,14 +120,9 @@ TEST_F(PulseFailure, ServerKilledMidCaptureKeepsTheBytesAndStopsCleanly) {
     // Once a server is back, the same device records again.
     ASSERT_TRUE(server.Restart()) << server.Log();
     std::fill(buffer.begin(), buffer.end(), 0);
-    ASSERT_EQ(input->Open(Mono16()), kDeviceOk);
-    ASSERT_EQ(input->Prepare(buffer.data(), BytesFor(0.2)), kDeviceOk);
-    ASSERT_EQ(input->AddBuffer(), kDeviceOk);
-    ASSERT_EQ(input->Start(), kDeviceOk);
+    ASSERT_TRUE(StartCapture(*input, Mono16(), buffer.data(), BytesFor(0.2)));
     EXPECT_TRUE(PollUntil([&] { return InputPosition(*input) >= BytesFor(0.2); }, Seconds(10)));
-    EXPECT_EQ(input->Reset(), kDeviceOk);
-    EXPECT_EQ(input->Unprepare(), kDeviceOk);
-    EXPECT_EQ(input->Close(), kDeviceOk);
+    EXPECT_TRUE(Stop(*input));
 }
 
 TEST_F(PulseFailure, ServerKilledMidPlaybackCountsAsPlayedToTheEnd) {
@@ -137,9 +133,7 @@ TEST_F(PulseFailure, ServerKilledMidPlaybackCountsAsPlayedToTheEnd) {
     const auto length = static_cast<std::uint32_t>(tone.size());
 
     auto output = m_factory->CreateOutput();
-    ASSERT_EQ(output->Open(Mono16()), kDeviceOk);
-    ASSERT_EQ(output->Prepare(tone.data(), length), kDeviceOk);
-    ASSERT_EQ(output->Write(), kDeviceOk);
+    ASSERT_TRUE(StartPlayback(*output, Mono16(), tone.data(), length));
     ASSERT_TRUE(PollUntil([&] { return OutputPosition(*output) >= BytesFor(0.3); }, Seconds(10)));
 
     server.Kill();
@@ -153,13 +147,9 @@ TEST_F(PulseFailure, ServerKilledMidPlaybackCountsAsPlayedToTheEnd) {
     EXPECT_TRUE(ThreadsSettleAt(threads)) << ThreadCount();
 
     ASSERT_TRUE(server.Restart()) << server.Log();
-    ASSERT_EQ(output->Open(Mono16()), kDeviceOk);
-    ASSERT_EQ(output->Prepare(tone.data(), BytesFor(0.2)), kDeviceOk);
-    ASSERT_EQ(output->Write(), kDeviceOk);
+    ASSERT_TRUE(StartPlayback(*output, Mono16(), tone.data(), BytesFor(0.2)));
     EXPECT_TRUE(PollUntil([&] { return OutputPosition(*output) >= BytesFor(0.2); }, Seconds(10)));
-    EXPECT_EQ(output->Reset(), kDeviceOk);
-    EXPECT_EQ(output->Unprepare(), kDeviceOk);
-    EXPECT_EQ(output->Close(), kDeviceOk);
+    EXPECT_TRUE(Stop(*output));
 }
 
 TEST_F(PulseFailure, ServerKilledWhilePausedCountsAsPlayedToTheEnd) {
@@ -168,9 +158,7 @@ TEST_F(PulseFailure, ServerKilledWhilePausedCountsAsPlayedToTheEnd) {
     const std::vector<std::uint8_t> tone = Tone(1000.0, 8000.0, 2.0);
     const auto length = static_cast<std::uint32_t>(tone.size());
     auto output = m_factory->CreateOutput();
-    ASSERT_EQ(output->Open(Mono16()), kDeviceOk);
-    ASSERT_EQ(output->Prepare(tone.data(), length), kDeviceOk);
-    ASSERT_EQ(output->Write(), kDeviceOk);
+    ASSERT_TRUE(StartPlayback(*output, Mono16(), tone.data(), length));
     ASSERT_TRUE(PollUntil([&] { return OutputPosition(*output) >= BytesFor(0.1); }, Seconds(10)));
     ASSERT_EQ(output->Pause(), kDeviceOk);
     server.Kill();
@@ -215,12 +203,8 @@ TEST_F(PulseFailure, ServerKilledBetweenOpenAndStartFailsTheStart) {
         Seconds(5)));
     EXPECT_EQ(m_factory->InputErrorText(inResult), "Connection terminated");
     EXPECT_EQ(m_factory->OutputErrorText(outResult), "Connection terminated");
-    EXPECT_EQ(input->Reset(), kDeviceOk);
-    EXPECT_EQ(input->Unprepare(), kDeviceOk);
-    EXPECT_EQ(input->Close(), kDeviceOk);
-    EXPECT_EQ(output->Reset(), kDeviceOk);
-    EXPECT_EQ(output->Unprepare(), kDeviceOk);
-    EXPECT_EQ(output->Close(), kDeviceOk);
+    EXPECT_TRUE(Stop(*input));
+    EXPECT_TRUE(Stop(*output));
 }
 
 // A device named in the environment that does not exist: on both servers Open answers at once
@@ -332,12 +316,8 @@ TEST_F(PulseFailure, StreamsEndedByTheServerStopCleanlyAndStartAgain) {
     ASSERT_EQ(output->Write(), kDeviceOk);
     EXPECT_TRUE(PollUntil([&] { return OutputPosition(*output) >= BytesFor(0.2); }, Seconds(10)));
     EXPECT_TRUE(PollUntil([&] { return InputPosition(*input) >= BytesFor(0.2); }, Seconds(10)));
-    EXPECT_EQ(input->Reset(), kDeviceOk);
-    EXPECT_EQ(input->Unprepare(), kDeviceOk);
-    EXPECT_EQ(input->Close(), kDeviceOk);
-    EXPECT_EQ(output->Reset(), kDeviceOk);
-    EXPECT_EQ(output->Unprepare(), kDeviceOk);
-    EXPECT_EQ(output->Close(), kDeviceOk);
+    EXPECT_TRUE(Stop(*input));
+    EXPECT_TRUE(Stop(*output));
 }
 
 // A server that keeps its connections but answers nothing (stopped): what waits for it gives
@@ -349,13 +329,10 @@ TEST_F(PulseFailure, UnresponsiveServerTimesOutAndNeverHangsTheStop) {
     const std::vector<std::uint8_t> tone = Tone(1000.0, 8000.0, 10.0);
     auto input = m_factory->CreateInput();
     auto output = m_factory->CreateOutput();
-    ASSERT_EQ(input->Open(Mono16()), kDeviceOk);
-    ASSERT_EQ(input->Prepare(buffer.data(), static_cast<std::uint32_t>(buffer.size())), kDeviceOk);
-    ASSERT_EQ(input->AddBuffer(), kDeviceOk);
-    ASSERT_EQ(input->Start(), kDeviceOk);
-    ASSERT_EQ(output->Open(Mono16()), kDeviceOk);
-    ASSERT_EQ(output->Prepare(tone.data(), static_cast<std::uint32_t>(tone.size())), kDeviceOk);
-    ASSERT_EQ(output->Write(), kDeviceOk);
+    ASSERT_TRUE(
+        StartCapture(*input, Mono16(), buffer.data(), static_cast<std::uint32_t>(buffer.size())));
+    ASSERT_TRUE(
+        StartPlayback(*output, Mono16(), tone.data(), static_cast<std::uint32_t>(tone.size())));
     ASSERT_TRUE(PollUntil([&] { return InputPosition(*input) >= BytesFor(0.2); }, Seconds(10)));
 
     server.Freeze();
@@ -396,12 +373,8 @@ TEST_F(PulseFailure, NoThreadsOrDescriptorsLeftAfterClose) {
         ASSERT_EQ(output->Write(), kDeviceOk);
         EXPECT_TRUE(PollUntil([&] { return InputPosition(*input) >= buffer.size(); }, Seconds(10)));
         EXPECT_TRUE(PollUntil([&] { return OutputPosition(*output) >= tone.size(); }, Seconds(10)));
-        EXPECT_EQ(input->Reset(), kDeviceOk);
-        EXPECT_EQ(input->Unprepare(), kDeviceOk);
-        EXPECT_EQ(input->Close(), kDeviceOk);
-        EXPECT_EQ(output->Reset(), kDeviceOk);
-        EXPECT_EQ(output->Unprepare(), kDeviceOk);
-        EXPECT_EQ(output->Close(), kDeviceOk);
+        EXPECT_TRUE(Stop(*input));
+        EXPECT_TRUE(Stop(*output));
         EXPECT_TRUE(ThreadsSettleAt(threads)) << "cycle " << cycle << ": " << ThreadCount();
         EXPECT_EQ(FdCount(), fds) << "cycle " << cycle;
     }

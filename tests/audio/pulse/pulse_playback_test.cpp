@@ -7,12 +7,15 @@
 #include <vector>
 
 #include "device.h"
+#include "device_streams.h"
 #include "pulse_test_support.h"
 
 namespace tavrel {
 namespace {
 
 using namespace pulse_test;
+using testing::StartPlayback;
+using testing::Stop;
 
 constexpr double kToneHz = 1000.0;
 constexpr double kToneAmplitude = 8000.0;
@@ -67,12 +70,8 @@ TEST_F(PulsePlayback, WhatIsPlayedComesBackOnTheMonitor) {
     const std::uint32_t target = InputPosition(*input) + BytesFor(0.3);
     ASSERT_TRUE(PollUntil([&] { return InputPosition(*input) >= target; }, Seconds(10)));
     const std::uint32_t recorded = InputPosition(*input);
-    ASSERT_EQ(input->Reset(), kDeviceOk);
-    ASSERT_EQ(input->Unprepare(), kDeviceOk);
-    ASSERT_EQ(input->Close(), kDeviceOk);
-    ASSERT_EQ(output->Reset(), kDeviceOk);
-    ASSERT_EQ(output->Unprepare(), kDeviceOk);
-    ASSERT_EQ(output->Close(), kDeviceOk);
+    ASSERT_TRUE(Stop(*input));
+    ASSERT_TRUE(Stop(*output));
 
     // The same second of the same tone at the same level, and silence around it.
     const auto [first, last] = LoudSpan(captured.data(), recorded, 1000);
@@ -132,9 +131,7 @@ TEST_F(PulsePlayback, PauseHoldsThePositionAndRestartContinues) {
     // The sound's second plus the half second of pause.
     EXPECT_GE(Seconds(Clock::now() - start).count(), (1.0 + 0.5) * 0.95);
     EXPECT_EQ(output->Restart(), kDeviceOk);  // restart without pause changes nothing
-    EXPECT_EQ(output->Reset(), kDeviceOk);
-    EXPECT_EQ(output->Unprepare(), kDeviceOk);
-    EXPECT_EQ(output->Close(), kDeviceOk);
+    EXPECT_TRUE(Stop(*output));
 }
 
 TEST_F(PulsePlayback, PausedSoundIsSilentOnTheMonitor) {
@@ -188,16 +185,12 @@ TEST_F(PulsePlayback, PausedSoundIsSilentOnTheMonitor) {
 
 TEST_F(PulsePlayback, ZeroLengthBufferIsPlayedAtOnce) {
     auto output = m_factory->CreateOutput();
-    ASSERT_EQ(output->Open(Mono16()), kDeviceOk);
-    ASSERT_EQ(output->Prepare(nullptr, 0), kDeviceOk);
-    ASSERT_EQ(output->Write(), kDeviceOk);
+    ASSERT_TRUE(StartPlayback(*output, Mono16(), nullptr, 0));
     EXPECT_EQ(OutputPosition(*output), 0u);
     EXPECT_EQ(output->Pause(), kDeviceOk);
     EXPECT_EQ(output->Restart(), kDeviceOk);
     EXPECT_EQ(OutputPosition(*output), 0u);
-    EXPECT_EQ(output->Reset(), kDeviceOk);
-    EXPECT_EQ(output->Unprepare(), kDeviceOk);
-    EXPECT_EQ(output->Close(), kDeviceOk);
+    EXPECT_TRUE(Stop(*output));
 }
 
 TEST_F(PulsePlayback, ShortAndOddLengthsPlayToTheirEnd) {
@@ -209,9 +202,7 @@ TEST_F(PulsePlayback, ShortAndOddLengthsPlayToTheirEnd) {
         const double took = PlayToTheEnd(*output, length, nullptr);
         EXPECT_GE(took, 0.0) << "length " << length;
         EXPECT_GE(took, static_cast<double>(length) / kBytesPerSecond * 0.9) << "length " << length;
-        EXPECT_EQ(output->Reset(), kDeviceOk);
-        EXPECT_EQ(output->Unprepare(), kDeviceOk);
-        EXPECT_EQ(output->Close(), kDeviceOk);
+        EXPECT_TRUE(Stop(*output));
     }
 }
 
@@ -219,9 +210,7 @@ TEST_F(PulsePlayback, ResetStopsAndTheOpenDevicePlaysAgain) {
     const std::vector<std::uint8_t> tone = Tone(kToneHz, kToneAmplitude, 2.0);
     const auto length = static_cast<std::uint32_t>(tone.size());
     auto output = m_factory->CreateOutput();
-    ASSERT_EQ(output->Open(Mono16()), kDeviceOk);
-    ASSERT_EQ(output->Prepare(tone.data(), length), kDeviceOk);
-    ASSERT_EQ(output->Write(), kDeviceOk);
+    ASSERT_TRUE(StartPlayback(*output, Mono16(), tone.data(), length));
     ASSERT_TRUE(PollUntil([&] { return OutputPosition(*output) >= BytesFor(0.1); }, Seconds(10)));
     // Still playing: the buffer is not handed back before the stop.
     EXPECT_NE(output->Unprepare(), kDeviceOk);
@@ -232,9 +221,7 @@ TEST_F(PulsePlayback, ResetStopsAndTheOpenDevicePlaysAgain) {
     const std::uint32_t shortLength = BytesFor(0.2);
     ASSERT_EQ(output->Prepare(tone.data(), shortLength), kDeviceOk);
     EXPECT_GE(PlayToTheEnd(*output, shortLength, nullptr), 0.2 * 0.9);
-    EXPECT_EQ(output->Reset(), kDeviceOk);
-    EXPECT_EQ(output->Unprepare(), kDeviceOk);
-    EXPECT_EQ(output->Close(), kDeviceOk);
+    EXPECT_TRUE(Stop(*output));
 }
 
 TEST_F(PulsePlayback, WriteWhilePausedWaitsForRestart) {
@@ -249,9 +236,7 @@ TEST_F(PulsePlayback, WriteWhilePausedWaitsForRestart) {
     EXPECT_EQ(OutputPosition(*output), 0u);
     ASSERT_EQ(output->Restart(), kDeviceOk);
     EXPECT_TRUE(PollUntil([&] { return OutputPosition(*output) >= length; }, Seconds(10)));
-    EXPECT_EQ(output->Reset(), kDeviceOk);
-    EXPECT_EQ(output->Unprepare(), kDeviceOk);
-    EXPECT_EQ(output->Close(), kDeviceOk);
+    EXPECT_TRUE(Stop(*output));
 }
 
 }  // namespace

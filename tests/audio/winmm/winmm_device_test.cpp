@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "device.h"
+#include "device_streams.h"
 #include "real_time.h"
 
 namespace tavrel {
@@ -25,6 +26,8 @@ namespace {
 
 using namespace std::chrono_literals;
 using testing::Eventually;
+using testing::StartPlayback;
+using testing::Stop;
 using testing::ToneSample;
 
 WaveFormat Mono16() {
@@ -131,9 +134,7 @@ TEST_F(SoundServer, CaptureFillsTheBufferInRealTime) {
     })) << "stuck at "
         << last;
 
-    EXPECT_EQ(input->Reset(), kDeviceOk);
-    EXPECT_EQ(input->Unprepare(), kDeviceOk);
-    EXPECT_EQ(input->Close(), kDeviceOk);
+    EXPECT_TRUE(Stop(*input));
 }
 
 TEST_F(SoundServer, WhatIsPlayedIsRecorded) {
@@ -152,12 +153,8 @@ TEST_F(SoundServer, WhatIsPlayedIsRecorded) {
 
     EXPECT_TRUE(Eventually([&] { return Position(*input) >= recorded.size(); }));
     EXPECT_TRUE(Eventually([&] { return Position(*output) >= tone.size(); }));
-    EXPECT_EQ(input->Reset(), kDeviceOk);
-    EXPECT_EQ(input->Unprepare(), kDeviceOk);
-    EXPECT_EQ(input->Close(), kDeviceOk);
-    EXPECT_EQ(output->Reset(), kDeviceOk);
-    EXPECT_EQ(output->Unprepare(), kDeviceOk);
-    EXPECT_EQ(output->Close(), kDeviceOk);
+    EXPECT_TRUE(Stop(*input));
+    EXPECT_TRUE(Stop(*output));
 
     EXPECT_GT(Peak(recorded), 4000) << "the tone played on the sink reaches its monitor";
 }
@@ -165,9 +162,8 @@ TEST_F(SoundServer, WhatIsPlayedIsRecorded) {
 TEST_F(SoundServer, PausedPlaybackHoldsItsPosition) {
     const std::vector<std::uint8_t> tone = Tone(0.5);
     auto output = factory_->CreateOutput();
-    ASSERT_EQ(output->Open(Mono16()), kDeviceOk);
-    ASSERT_EQ(output->Prepare(tone.data(), static_cast<std::uint32_t>(tone.size())), kDeviceOk);
-    ASSERT_EQ(output->Write(), kDeviceOk);
+    ASSERT_TRUE(
+        StartPlayback(*output, Mono16(), tone.data(), static_cast<std::uint32_t>(tone.size())));
     ASSERT_TRUE(Eventually([&] { return Position(*output) > 0; }));
 
     ASSERT_EQ(output->Pause(), kDeviceOk);
@@ -178,9 +174,7 @@ TEST_F(SoundServer, PausedPlaybackHoldsItsPosition) {
 
     ASSERT_EQ(output->Restart(), kDeviceOk);
     EXPECT_TRUE(Eventually([&] { return Position(*output) >= tone.size(); }));
-    EXPECT_EQ(output->Reset(), kDeviceOk);
-    EXPECT_EQ(output->Unprepare(), kDeviceOk);
-    EXPECT_EQ(output->Close(), kDeviceOk);
+    EXPECT_TRUE(Stop(*output));
 }
 
 // The engine may drop a device without closing it: the driver must stop writing into the

@@ -1,7 +1,6 @@
 // How the client library loads, uses and unloads modules: the unload delay, creation racing
 // TavrelFreeUnusedLibraries on other threads, and modules that answer S_OK with nothing.
 #include <dlfcn.h>
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <atomic>
@@ -14,6 +13,7 @@
 #include <vector>
 
 #include "client_fixture.h"
+#include "fifo.h"
 #include "file_bytes.h"
 #include "pipe_guard.h"
 #include "scoped_env.h"
@@ -214,7 +214,7 @@ TEST_F(ModuleLoading, ModuleRegisteredWithoutAFullPathIsNeverLoaded) {
 TEST_F(ModuleLoading, ANamedPipeAsTheModuleIsRefusedWithoutWaiting) {
     const TempDir dir;
     const std::string pipe = dir.File("libtavrel.so");
-    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    ASSERT_TRUE(MakeFifo(pipe));
     const std::string clsid = "{6A3D2C11-0B7E-4F42-9C51-5E8A1F000020}";
     RegisterClassOf(clsid, pipe);
     HRESULT hr = S_OK;

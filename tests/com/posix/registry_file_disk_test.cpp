@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "fifo.h"
 #include "file_permissions_apply.h"
 #include "registry_fixture.h"
 #include "scoped_env.h"
@@ -109,8 +110,7 @@ TEST_F(RegistryFileOnDisk, OnlyARegularFileWithinTheLimitIsRead) {
     } cases[] = {
         {"a link to an endless device", [&] { fs::create_symlink("/dev/zero", path); },
          "not a regular file"},
-        {"a pipe without a writer", [&] { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); },
-         "not a regular file"},
+        {"a pipe without a writer", [&] { ASSERT_TRUE(MakeFifo(path)); }, "not a regular file"},
         {"a folder", [&] { fs::create_directory(path); }, "not a regular file"},
         {"a file over the limit",
          [&] {

@@ -2,7 +2,6 @@
 #pragma once
 
 #include <sys/socket.h>
-#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -12,6 +11,7 @@
 #include <string>
 #include <system_error>
 
+#include "fifo.h"
 #include "temp_dir.h"
 
 namespace tavrel::testing {
@@ -31,7 +31,7 @@ class TempFolder final : public TempDir {
     // Creates a named pipe; empty when that failed.
     std::string AddFifo(const std::string& name) const {
         const std::string path = *this / name;
-        return ::mkfifo(path.c_str(), 0600) == 0 ? path : std::string();
+        return MakeFifo(path) ? path : std::string();
     }
     // Creates a socket file (bound, then closed: the file stays); empty when that failed.
     std::string AddSocket(const std::string& name) const {

@@ -5,6 +5,8 @@
 #include "be_config.h"
 #include "faulty_library_loader.h"
 #include "faulty_save_dialog.h"
+#include "fifo.h"
+#include "file_size_limit.h"
 #include "key_conversion.h"
 #include "save_record_fixture.h"
 #include "special_files.h"

@@ -10,9 +10,11 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <sstream>
 
 #include "file_bytes.h"
+#include "file_size_limit.h"
 #include "server_module.h"
 
 namespace tavrel::testing {
@@ -52,10 +54,10 @@ ToolRun RunTool(const std::vector<std::string>& options, rlim_t maxFileBytes = R
         ::dup2(output[1], 2);
         ::close(output[0]);
         ::close(output[1]);
+        // Kept by the program the child runs: a write past the limit fails instead.
+        std::optional<ScopedFileSizeLimit> limit;
         if (maxFileBytes != RLIM_INFINITY) {
-            std::signal(SIGXFSZ, SIG_IGN);  // a write past the limit fails instead
-            const rlimit limit{maxFileBytes, maxFileBytes};
-            ::setrlimit(RLIMIT_FSIZE, &limit);
+            limit.emplace(maxFileBytes);
         }
         ::execv(argv[0], argv.data());
         ::_exit(127);

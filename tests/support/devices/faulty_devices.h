@@ -1,15 +1,16 @@
 // Devices that fail one step on purpose: a forwarding wrapper around any device factory (the
 // scripted devices, or the platform's on a real sound server). A step that the plan fails
-// ("in.Open", "out.GetPosition", ...) returns `code` without reaching the device; every other
-// step is the wrapped device's own, and so are the error texts.
+// ("in.Open", "out.GetPosition", ...) returns the plan's code for it, or `code`, without
+// reaching the device; every other step is the wrapped device's own, and so are the error texts.
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <utility>
 
 #include "device.h"
 #include "fault_plan.h"
-#include "hooked_devices.h"
+#include "forwarding_device.h"
 
 namespace tavrel::testing {
 
@@ -21,7 +22,11 @@ class PlannedFaults {
 
     template <class Step>
     DeviceResult Run(const char* step, Step&& forward) {
-        return m_plan->Fails(step) ? m_code : forward();
+        const std::optional<int> fault = m_plan->Fault(step);
+        if (!fault) {
+            return forward();
+        }
+        return *fault != 0 ? static_cast<DeviceResult>(*fault) : m_code;
     }
 
   private:
@@ -29,11 +34,11 @@ class PlannedFaults {
     DeviceResult m_code;
 };
 
-class FaultyDeviceFactory final : public HookedDeviceFactory<PlannedFaults> {
+class FaultyDeviceFactory final : public ForwardingDeviceFactory<PlannedFaults> {
   public:
     FaultyDeviceFactory(std::shared_ptr<DeviceFactory> devices, std::shared_ptr<FaultPlan> plan,
                         DeviceResult code)
-        : HookedDeviceFactory(std::move(devices), [plan = std::move(plan), code] {
+        : ForwardingDeviceFactory(std::move(devices), [plan = std::move(plan), code] {
               return PlannedFaults(plan, code);
           }) {}
 };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 namespace tavrel::testing {
 namespace {
@@ -11,11 +12,14 @@ class Steps {
     Steps(std::shared_ptr<DeviceScript> script, std::string prefix)
         : m_script(std::move(script)), m_prefix(std::move(prefix)) {}
 
-    DeviceResult Call(const char* step) {
+    // Logs the call; the planned failure if there is one, else the state's refusal.
+    DeviceResult Call(const char* step, bool allowed = true) {
         const std::string name = m_prefix + step;
         m_script->calls.push_back(name);
-        const auto found = m_script->failures.find(name);
-        return found == m_script->failures.end() ? kDeviceOk : found->second;
+        if (const std::optional<int> fault = m_script->faults.Fault(name)) {
+            return *fault != 0 ? static_cast<DeviceResult>(*fault) : 1;
+        }
+        return allowed ? kDeviceOk : kScriptedRefused;
     }
     DeviceScript& script() { return *m_script; }
 
@@ -24,12 +28,19 @@ class Steps {
     std::string m_prefix;
 };
 
+// The one buffer's state, as the real devices keep it.
+struct BufferState {
+    bool open = false;
+    bool prepared = false;
+    bool queued = false;
+};
+
 class ScriptedInput final : public InputDevice {
   public:
     explicit ScriptedInput(std::shared_ptr<DeviceScript> script)
         : m_steps(std::move(script), "in.") {}
     ~ScriptedInput() override {
-        if (m_open) {
+        if (m_state.open) {
             --m_steps.script().openInputs;
         }
     }
@@ -37,40 +48,59 @@ class ScriptedInput final : public InputDevice {
     ScriptedInput& operator=(const ScriptedInput&) = delete;
 
     DeviceResult Open(const WaveFormat& format) override {
-        const DeviceResult result = m_steps.Call("Open");
+        const DeviceResult result = m_steps.Call("Open", !m_state.open);
         if (result == kDeviceOk) {
-            m_open = true;
+            m_state.open = true;
             ++m_steps.script().openInputs;
             m_steps.script().inputFormat = format;
         }
         return result;
     }
     DeviceResult Prepare(std::uint8_t* data, std::uint32_t length) override {
-        const DeviceResult result = m_steps.Call("Prepare");
+        const DeviceResult result = m_steps.Call("Prepare", m_state.open && !m_state.queued);
         if (result == kDeviceOk) {
+            m_state.prepared = true;
             m_steps.script().inputBuffer = data;
             m_steps.script().inputLength = length;
         }
         return result;
     }
-    DeviceResult AddBuffer() override { return m_steps.Call("AddBuffer"); }
+    DeviceResult AddBuffer() override {
+        const DeviceResult result =
+            m_steps.Call("AddBuffer", m_state.open && m_state.prepared && !m_state.queued);
+        if (result == kDeviceOk) {
+            m_state.queued = true;
+        }
+        return result;
+    }
     DeviceResult Start() override {
-        const DeviceResult result = m_steps.Call("Start");
+        const DeviceResult result = m_steps.Call("Start", m_state.open);
         if (result == kDeviceOk) {
             m_steps.script().inputPosition = 0;
         }
         return result;
     }
     DeviceResult GetPosition(DevicePosition& position) override {
-        const DeviceResult result = m_steps.Call("GetPosition");
+        const DeviceResult result = m_steps.Call("GetPosition", m_state.open);
         position.bytes = m_steps.script().inputPosition;
         position.inBytes = m_steps.script().inputInBytes;
         return result;
     }
-    DeviceResult Reset() override { return m_steps.Call("Reset"); }
-    DeviceResult Unprepare() override {
-        const DeviceResult result = m_steps.Call("Unprepare");
+    DeviceResult Reset() override {
+        const DeviceResult result = m_steps.Call("Reset", m_state.open);
         if (result == kDeviceOk) {
+            m_state.queued = false;
+        }
+        return result;
+    }
+    // A buffer still being filled is not handed back; a full one is.
+    DeviceResult Unprepare() override {
+        const DeviceScript& script = m_steps.script();
+        const bool filling = m_state.queued && script.inputPosition < script.inputLength;
+        const DeviceResult result = m_steps.Call("Unprepare", !filling);
+        if (result == kDeviceOk) {
+            m_state.prepared = false;
+            m_state.queued = false;
             m_steps.script().inputBuffer = nullptr;
             m_steps.script().inputLength = 0;
         }
@@ -78,8 +108,8 @@ class ScriptedInput final : public InputDevice {
     }
     DeviceResult Close() override {
         const DeviceResult result = m_steps.Call("Close");
-        if (result == kDeviceOk && m_open) {
-            m_open = false;
+        if (result == kDeviceOk && m_state.open) {
+            m_state = BufferState{};
             --m_steps.script().openInputs;
         }
         return result;
@@ -87,7 +117,7 @@ class ScriptedInput final : public InputDevice {
 
   private:
     Steps m_steps;
-    bool m_open = false;
+    BufferState m_state;
 };
 
 class ScriptedOutput final : public OutputDevice {
@@ -95,7 +125,7 @@ class ScriptedOutput final : public OutputDevice {
     explicit ScriptedOutput(std::shared_ptr<DeviceScript> script)
         : m_steps(std::move(script), "out.") {}
     ~ScriptedOutput() override {
-        if (m_open) {
+        if (m_state.open) {
             --m_steps.script().openOutputs;
         }
     }
@@ -103,9 +133,9 @@ class ScriptedOutput final : public OutputDevice {
     ScriptedOutput& operator=(const ScriptedOutput&) = delete;
 
     DeviceResult Open(const WaveFormat& format) override {
-        const DeviceResult result = m_steps.Call("Open");
+        const DeviceResult result = m_steps.Call("Open", !m_state.open);
         if (result == kDeviceOk) {
-            m_open = true;
+            m_state.open = true;
             ++m_steps.script().openOutputs;
             m_steps.script().outputFormat = format;
             m_steps.script().outputPaused = false;
@@ -113,16 +143,19 @@ class ScriptedOutput final : public OutputDevice {
         return result;
     }
     DeviceResult Prepare(const std::uint8_t* data, std::uint32_t length) override {
-        const DeviceResult result = m_steps.Call("Prepare");
+        const DeviceResult result = m_steps.Call("Prepare", m_state.open && !m_state.queued);
         if (result == kDeviceOk) {
+            m_state.prepared = true;
             m_steps.script().outputBuffer = data;
             m_steps.script().outputLength = length;
         }
         return result;
     }
     DeviceResult Write() override {
-        const DeviceResult result = m_steps.Call("Write");
+        const DeviceResult result =
+            m_steps.Call("Write", m_state.open && m_state.prepared && !m_state.queued);
         if (result == kDeviceOk) {
+            m_state.queued = true;
             m_steps.script().outputPosition = 0;
         }
         return result;
@@ -130,15 +163,26 @@ class ScriptedOutput final : public OutputDevice {
     DeviceResult Pause() override { return SetPaused("Pause", true); }
     DeviceResult Restart() override { return SetPaused("Restart", false); }
     DeviceResult GetPosition(DevicePosition& position) override {
-        const DeviceResult result = m_steps.Call("GetPosition");
+        const DeviceResult result = m_steps.Call("GetPosition", m_state.open);
         position.bytes = m_steps.script().outputPosition;
         position.inBytes = m_steps.script().outputInBytes;
         return result;
     }
-    DeviceResult Reset() override { return m_steps.Call("Reset"); }
-    DeviceResult Unprepare() override {
-        const DeviceResult result = m_steps.Call("Unprepare");
+    DeviceResult Reset() override {
+        const DeviceResult result = m_steps.Call("Reset", m_state.open);
         if (result == kDeviceOk) {
+            m_state.queued = false;
+        }
+        return result;
+    }
+    // A buffer still playing is not handed back; one played to its end is.
+    DeviceResult Unprepare() override {
+        const DeviceScript& script = m_steps.script();
+        const bool playing = m_state.queued && script.outputPosition < script.outputLength;
+        const DeviceResult result = m_steps.Call("Unprepare", !playing);
+        if (result == kDeviceOk) {
+            m_state.prepared = false;
+            m_state.queued = false;
             m_steps.script().outputBuffer = nullptr;
             m_steps.script().outputLength = 0;
         }
@@ -146,8 +190,8 @@ class ScriptedOutput final : public OutputDevice {
     }
     DeviceResult Close() override {
         const DeviceResult result = m_steps.Call("Close");
-        if (result == kDeviceOk && m_open) {
-            m_open = false;
+        if (result == kDeviceOk && m_state.open) {
+            m_state = BufferState{};
             --m_steps.script().openOutputs;
         }
         return result;
@@ -155,7 +199,7 @@ class ScriptedOutput final : public OutputDevice {
 
   private:
     DeviceResult SetPaused(const char* step, bool paused) {
-        const DeviceResult result = m_steps.Call(step);
+        const DeviceResult result = m_steps.Call(step, m_state.open);
         if (result == kDeviceOk) {
             m_steps.script().outputPaused = paused;
         }
@@ -163,7 +207,7 @@ class ScriptedOutput final : public OutputDevice {
     }
 
     Steps m_steps;
-    bool m_open = false;
+    BufferState m_state;
 };
 
 }  // namespace

@@ -1,22 +1,27 @@
 // Wave devices driven by the test: a manual clock for positions, an error code for any step,
-// and a log of every call. Nothing runs on its own.
+// and a log of every call. Nothing runs on its own. They refuse what the real devices refuse
+// (the device contract's cases hold for them too): a step before Open, a buffer queued twice or
+// not prepared, and handing back a buffer still being filled or played.
 #pragma once
 
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "device.h"
+#include "fault_plan.h"
 
 namespace tavrel::testing {
+
+// What the scripted devices answer a step that the state of the device refuses.
+inline constexpr DeviceResult kScriptedRefused = 99;
 
 struct DeviceScript {
     // Every call, as "in.Open", "out.Pause", ...
     std::vector<std::string> calls;
-    // A step named here returns that code (until erased).
-    std::map<std::string, DeviceResult> failures;
+    // A step the plan fails returns the plan's code (1 where it names none).
+    FaultPlan faults;
 
     std::uint32_t inputPosition = 0;
     bool inputInBytes = true;

@@ -1,6 +1,6 @@
 // Devices that forward every step to wrapped devices through a hook, for wrappers that only
-// add something around a step (a planned failure, a stopwatch). The hook's
-// `DeviceResult Run(const char* step, Step&& forward)` gets the step's name ("in.Open",
+// add something around a step (a planned failure in the tests, a stopwatch in the benchmarks). The
+// hook's `DeviceResult Run(const char* step, Step&& forward)` gets the step's name ("in.Open",
 // "out.Write", ...) and calls `forward()` to reach the wrapped device, or does not.
 #pragma once
 
@@ -11,12 +11,12 @@
 
 #include "device.h"
 
-namespace tavrel::testing {
+namespace tavrel {
 
 template <class Hook>
-class HookedInput final : public InputDevice {
+class ForwardingInput final : public InputDevice {
   public:
-    HookedInput(std::unique_ptr<InputDevice> device, Hook hook)
+    ForwardingInput(std::unique_ptr<InputDevice> device, Hook hook)
         : m_device(std::move(device)), m_hook(std::move(hook)) {}
 
     DeviceResult Open(const WaveFormat& format) override {
@@ -50,9 +50,9 @@ class HookedInput final : public InputDevice {
 };
 
 template <class Hook>
-class HookedOutput final : public OutputDevice {
+class ForwardingOutput final : public OutputDevice {
   public:
-    HookedOutput(std::unique_ptr<OutputDevice> device, Hook hook)
+    ForwardingOutput(std::unique_ptr<OutputDevice> device, Hook hook)
         : m_device(std::move(device)), m_hook(std::move(hook)) {}
 
     DeviceResult Open(const WaveFormat& format) override {
@@ -91,16 +91,16 @@ class HookedOutput final : public OutputDevice {
 // A factory whose devices are another factory's, each wrapped with a hook of its own; the error
 // texts are the other factory's.
 template <class Hook>
-class HookedDeviceFactory : public DeviceFactory {
+class ForwardingDeviceFactory : public DeviceFactory {
   public:
-    HookedDeviceFactory(std::shared_ptr<DeviceFactory> devices, std::function<Hook()> makeHook)
+    ForwardingDeviceFactory(std::shared_ptr<DeviceFactory> devices, std::function<Hook()> makeHook)
         : m_devices(std::move(devices)), m_makeHook(std::move(makeHook)) {}
 
     std::unique_ptr<InputDevice> CreateInput() override {
-        return std::make_unique<HookedInput<Hook>>(m_devices->CreateInput(), m_makeHook());
+        return std::make_unique<ForwardingInput<Hook>>(m_devices->CreateInput(), m_makeHook());
     }
     std::unique_ptr<OutputDevice> CreateOutput() override {
-        return std::make_unique<HookedOutput<Hook>>(m_devices->CreateOutput(), m_makeHook());
+        return std::make_unique<ForwardingOutput<Hook>>(m_devices->CreateOutput(), m_makeHook());
     }
     std::string InputErrorText(DeviceResult code) override {
         return m_devices->InputErrorText(code);
@@ -111,7 +111,8 @@ class HookedDeviceFactory : public DeviceFactory {
     // One engine's devices are the other factory's for one engine, wrapped alike.
     std::shared_ptr<DeviceFactory> ForOneEngine() override {
         auto own = m_devices->ForOneEngine();
-        return own ? std::make_shared<HookedDeviceFactory>(std::move(own), m_makeHook) : nullptr;
+        return own ? std::make_shared<ForwardingDeviceFactory>(std::move(own), m_makeHook)
+                   : nullptr;
     }
 
   private:
@@ -119,4 +120,4 @@ class HookedDeviceFactory : public DeviceFactory {
     std::function<Hook()> m_makeHook;
 };
 
-}  // namespace tavrel::testing
+}  // namespace tavrel

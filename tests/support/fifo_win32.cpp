@@ -1,0 +1,9 @@
+#include "fifo.h"
+
+namespace tavrel::testing {
+
+bool MakeFifo(const std::string&) {
+    return false;
+}
+
+}  // namespace tavrel::testing

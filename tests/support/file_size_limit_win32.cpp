@@ -1,0 +1,9 @@
+#include "file_size_limit.h"
+
+namespace tavrel::testing {
+
+ScopedFileSizeLimit::ScopedFileSizeLimit(std::uint64_t) {}
+
+ScopedFileSizeLimit::~ScopedFileSizeLimit() = default;
+
+}  // namespace tavrel::testing
