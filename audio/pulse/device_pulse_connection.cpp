@@ -3,26 +3,31 @@
 namespace tavrel::pulse {
 
 DeviceResult ToResult(int paError) {
-    if (paError < 0)
+    if (paError < 0) {
         paError = -paError;
+    }
     // A failure that left no code still must not read as success.
-    if (paError == PA_OK)
+    if (paError == PA_OK) {
         paError = PA_ERR_UNKNOWN;
+    }
     return static_cast<DeviceResult>(paError);
 }
 
 std::string ErrorText(DeviceResult code) {
     const char* text = nullptr;
-    if (code < static_cast<DeviceResult>(PA_ERR_MAX))
+    if (code < static_cast<DeviceResult>(PA_ERR_MAX)) {
         text = pa_strerror(static_cast<int>(code));
-    if (text == nullptr)
+    }
+    if (text == nullptr) {
         return "Unknown error code " + std::to_string(code);
+    }
     return text;
 }
 
 DeviceResult ToSampleSpec(const WaveFormat& format, pa_sample_spec& sampleFormat) {
-    if (format.wFormatTag != kFormatPcm)
+    if (format.wFormatTag != kFormatPcm) {
         return ToResult(PA_ERR_NOTSUPPORTED);
+    }
     switch (format.wBitsPerSample) {
         case 8:
             sampleFormat.format = PA_SAMPLE_U8;
@@ -33,12 +38,14 @@ DeviceResult ToSampleSpec(const WaveFormat& format, pa_sample_spec& sampleFormat
         default:
             return ToResult(PA_ERR_NOTSUPPORTED);
     }
-    if (format.nChannels == 0 || format.nChannels > PA_CHANNELS_MAX)
+    if (format.nChannels == 0 || format.nChannels > PA_CHANNELS_MAX) {
         return ToResult(PA_ERR_NOTSUPPORTED);
+    }
     sampleFormat.channels = static_cast<std::uint8_t>(format.nChannels);
     sampleFormat.rate = format.nSamplesPerSec;
-    if (pa_sample_spec_valid(&sampleFormat) == 0)
+    if (pa_sample_spec_valid(&sampleFormat) == 0) {
         return ToResult(PA_ERR_NOTSUPPORTED);
+    }
     return kDeviceOk;
 }
 
@@ -47,11 +54,13 @@ Connection::~Connection() {
 }
 
 DeviceResult Connection::Connect(const char* applicationName) {
-    if (m_loop != nullptr)
+    if (m_loop != nullptr) {
         return ToResult(PA_ERR_BADSTATE);
+    }
     m_loop = pa_threaded_mainloop_new();
-    if (m_loop == nullptr)
+    if (m_loop == nullptr) {
         return ToResult(PA_ERR_INTERNAL);
+    }
     m_context = pa_context_new(pa_threaded_mainloop_get_api(m_loop), applicationName);
     if (m_context == nullptr) {
         Disconnect();
@@ -75,14 +84,16 @@ DeviceResult Connection::Connect(const char* applicationName) {
                           kConnectTimeout);
         }
     }
-    if (result != kDeviceOk)
+    if (result != kDeviceOk) {
         Disconnect();
+    }
     return result;
 }
 
 void Connection::Disconnect() {
-    if (m_loop == nullptr)
+    if (m_loop == nullptr) {
         return;
+    }
     if (m_context != nullptr) {
         {
             LoopLock lock(*this);
@@ -109,14 +120,16 @@ DeviceResult Connection::FailureCode() const {
 }
 
 DeviceResult Connection::WaitForOperation(pa_operation* operation, pa_usec_t timeout) {
-    if (operation == nullptr)
+    if (operation == nullptr) {
         return FailureCode();
+    }
     pa_operation_set_state_callback(operation, &Connection::SignalCallback, this);
     const DeviceResult result = WaitUntil(
         [operation] { return pa_operation_get_state(operation) != PA_OPERATION_RUNNING; }, timeout);
     pa_operation_set_state_callback(operation, nullptr, nullptr);
-    if (pa_operation_get_state(operation) == PA_OPERATION_RUNNING)
+    if (pa_operation_get_state(operation) == PA_OPERATION_RUNNING) {
         pa_operation_cancel(operation);
+    }
     pa_operation_unref(operation);
     return result;
 }
@@ -143,17 +156,20 @@ pa_time_event* Connection::StartTimer(pa_usec_t timeout) {
 }
 
 void Connection::StopTimer(pa_time_event* timer) {
-    if (timer == nullptr)
+    if (timer == nullptr) {
         return;
+    }
     pa_mainloop_api* api = pa_threaded_mainloop_get_api(m_loop);
     api->time_free(timer);
 }
 
 DeviceResult CheckHandedOverBuffer(bool open, const void* data, std::uint32_t length) {
-    if (!open)
+    if (!open) {
         return ToResult(PA_ERR_BADSTATE);
-    if (data == nullptr && length > 0)
+    }
+    if (data == nullptr && length > 0) {
         return ToResult(PA_ERR_INVALID);
+    }
     return kDeviceOk;
 }
 

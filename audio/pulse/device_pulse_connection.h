@@ -99,8 +99,9 @@ DeviceResult Connection::WaitUntil(Done done, pa_usec_t timeout) {
     pa_time_event* timer = nullptr;
     DeviceResult result = kDeviceOk;
     for (;;) {
-        if (done())
+        if (done()) {
             break;
+        }
         if (!Alive()) {
             result = FailureCode();
             break;

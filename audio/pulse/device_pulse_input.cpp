@@ -16,8 +16,9 @@ PulseInput::~PulseInput() {
 
 DeviceResult PulseInput::Open(const WaveFormat& format) {
     if (const DeviceResult result = OpenWithFormat(*m_session, m_connection, format, m_spec);
-        result != kDeviceOk)
+        result != kDeviceOk) {
         return result;
+    }
     // The formats taken: unsigned 8-bit, silent at its middle, or signed 16-bit.
     m_silence = m_spec.format == PA_SAMPLE_U8 ? 0x80 : 0x00;
     DeviceResult result = kDeviceOk;
@@ -26,18 +27,21 @@ DeviceResult PulseInput::Open(const WaveFormat& format) {
         m_position.store(0, std::memory_order_relaxed);
         result = m_stream.Connect(m_spec);
     }
-    if (result != kDeviceOk)
+    if (result != kDeviceOk) {
         Close();
+    }
     return result;
 }
 
 DeviceResult PulseInput::Prepare(std::uint8_t* data, std::uint32_t length) {
     if (const DeviceResult result = CheckHandedOverBuffer(m_connection != nullptr, data, length);
-        result != kDeviceOk)
+        result != kDeviceOk) {
         return result;
+    }
     LoopLock lock(*m_connection);
-    if (m_queued)
+    if (m_queued) {
         return ToResult(PA_ERR_BADSTATE);
+    }
     m_data = data;
     m_length = length;
     m_prepared = true;
@@ -45,45 +49,54 @@ DeviceResult PulseInput::Prepare(std::uint8_t* data, std::uint32_t length) {
 }
 
 DeviceResult PulseInput::AddBuffer() {
-    if (!m_connection || !m_prepared)
+    if (!m_connection || !m_prepared) {
         return ToResult(PA_ERR_BADSTATE);
+    }
     LoopLock lock(*m_connection);
-    if (!m_connection->Alive())
+    if (!m_connection->Alive()) {
         return m_connection->FailureCode();
-    if (m_queued)
+    }
+    if (m_queued) {
         return ToResult(PA_ERR_BADSTATE);
+    }
     m_queued = true;
     return kDeviceOk;
 }
 
 DeviceResult PulseInput::Start() {
-    if (!m_connection)
+    if (!m_connection) {
         return ToResult(PA_ERR_BADSTATE);
+    }
     LoopLock lock(*m_connection);
-    if (!m_connection->Alive())
+    if (!m_connection->Alive()) {
         return m_connection->FailureCode();
+    }
     // After a Reset (or a killed stream): a fresh one.
-    if (const DeviceResult result = m_stream.Renew(m_spec); result != kDeviceOk)
+    if (const DeviceResult result = m_stream.Renew(m_spec); result != kDeviceOk) {
         return result;
+    }
     m_started = true;
-    if (!m_corked || (m_queued && BufferFull()))
+    if (!m_corked || (m_queued && BufferFull())) {
         return kDeviceOk;  // running already, or nothing more to take
+    }
     m_corked = false;
     return m_connection->WaitForOperation(pa_stream_cork(m_stream.Get(), 0, nullptr, nullptr),
                                           kOperationTimeout);
 }
 
 DeviceResult PulseInput::GetPosition(DevicePosition& position) {
-    if (!m_connection)
+    if (!m_connection) {
         return ToResult(PA_ERR_BADSTATE);
+    }
     position.inBytes = true;
     position.bytes = m_position.load(std::memory_order_acquire);
     return kDeviceOk;
 }
 
 DeviceResult PulseInput::Reset() {
-    if (!m_connection)
+    if (!m_connection) {
         return ToResult(PA_ERR_BADSTATE);
+    }
     LoopLock lock(*m_connection);
     StopCapture();
     m_position.store(0, std::memory_order_relaxed);
@@ -91,13 +104,15 @@ DeviceResult PulseInput::Reset() {
 }
 
 DeviceResult PulseInput::Unprepare() {
-    if (!m_prepared)
+    if (!m_prepared) {
         return kDeviceOk;
+    }
     {
         LoopLock lock(*m_connection);
         // A buffer still being filled is not handed back; a full one is.
-        if (m_queued && !BufferFull())
+        if (m_queued && !BufferFull()) {
             return ToResult(PA_ERR_BADSTATE);
+        }
         m_queued = false;
         m_data = nullptr;
         m_length = 0;
@@ -107,8 +122,9 @@ DeviceResult PulseInput::Unprepare() {
 }
 
 DeviceResult PulseInput::Close() {
-    if (!m_connection)
+    if (!m_connection) {
         return kDeviceOk;
+    }
     {
         LoopLock lock(*m_connection);
         StopCapture();
@@ -117,8 +133,9 @@ DeviceResult PulseInput::Close() {
     }
     // The engine's connection stays for its next open; a device's own goes with its Close.
     m_connection.reset();
-    if (m_ownSession)
+    if (m_ownSession) {
         m_session->Drop();
+    }
     m_prepared = false;
     m_position.store(0, std::memory_order_relaxed);
     return kDeviceOk;
@@ -157,21 +174,24 @@ void PulseInput::TakeData() {
     for (;;) {
         const void* bytes = nullptr;
         std::size_t count = 0;
-        if (pa_stream_peek(m_stream.Get(), &bytes, &count) < 0 || count == 0)
+        if (pa_stream_peek(m_stream.Get(), &bytes, &count) < 0 || count == 0) {
             return;
+        }
         // A null pointer with a count is a hole in the stream: written as silence.
         if (m_queued && m_started) {
             CaptureBuffer buffer{m_data, m_length, m_position.load(std::memory_order_relaxed),
                                  m_silence};
-            if (PutFragment(buffer, bytes, count) > 0)
+            if (PutFragment(buffer, bytes, count) > 0) {
                 m_position.store(buffer.position, std::memory_order_release);
+            }
         }
         pa_stream_drop(m_stream.Get());
         if (m_queued && m_started && !m_corked && BufferFull()) {
             // Full: the rest would be dropped anyway.
             m_corked = true;
-            if (pa_operation* cork = pa_stream_cork(m_stream.Get(), 1, nullptr, nullptr))
+            if (pa_operation* cork = pa_stream_cork(m_stream.Get(), 1, nullptr, nullptr)) {
                 pa_operation_unref(cork);
+            }
         }
     }
 }

@@ -18,8 +18,9 @@ PulseOutput::~PulseOutput() {
 
 DeviceResult PulseOutput::Open(const WaveFormat& format) {
     if (const DeviceResult result = OpenWithFormat(*m_session, m_connection, format, m_spec);
-        result != kDeviceOk)
+        result != kDeviceOk) {
         return result;
+    }
     DeviceResult result = kDeviceOk;
     {
         LoopLock lock(*m_connection);
@@ -27,18 +28,21 @@ DeviceResult PulseOutput::Open(const WaveFormat& format) {
         m_clock.SetFormat({m_spec.rate, static_cast<std::uint32_t>(pa_frame_size(&m_spec))});
         result = m_stream.Connect(m_spec);
     }
-    if (result != kDeviceOk)
+    if (result != kDeviceOk) {
         Close();
+    }
     return result;
 }
 
 DeviceResult PulseOutput::Prepare(const std::uint8_t* data, std::uint32_t length) {
     if (const DeviceResult result = CheckHandedOverBuffer(m_connection != nullptr, data, length);
-        result != kDeviceOk)
+        result != kDeviceOk) {
         return result;
+    }
     LoopLock lock(*m_connection);
-    if (m_queued)
+    if (m_queued) {
         return ToResult(PA_ERR_BADSTATE);
+    }
     m_data = data;
     m_length = length;
     m_prepared = true;
@@ -46,33 +50,41 @@ DeviceResult PulseOutput::Prepare(const std::uint8_t* data, std::uint32_t length
 }
 
 DeviceResult PulseOutput::Write() {
-    if (!m_connection || !m_prepared)
+    if (!m_connection || !m_prepared) {
         return ToResult(PA_ERR_BADSTATE);
+    }
     LoopLock lock(*m_connection);
-    if (!m_connection->Alive())
+    if (!m_connection->Alive()) {
         return m_connection->FailureCode();
-    if (m_queued)
+    }
+    if (m_queued) {
         return ToResult(PA_ERR_BADSTATE);
+    }
     // After a Reset (or a killed stream): a fresh one.
-    if (const DeviceResult result = m_stream.Renew(m_spec); result != kDeviceOk)
+    if (const DeviceResult result = m_stream.Renew(m_spec); result != kDeviceOk) {
         return result;
+    }
     m_queued = true;
     m_clock.Start(m_length);
-    if (m_length == 0)
+    if (m_length == 0) {
         return kDeviceOk;  // nothing to play: position 0 is the end
+    }
     Feed();
-    if (m_paused)
+    if (m_paused) {
         return kDeviceOk;  // waits for Restart
+    }
     return Cork(false);
 }
 
 DeviceResult PulseOutput::Pause() {
-    if (!m_connection)
+    if (!m_connection) {
         return ToResult(PA_ERR_BADSTATE);
+    }
     LoopLock lock(*m_connection);
     m_paused = true;
-    if (!m_clock.Running() || !m_stream.Alive())
+    if (!m_clock.Running() || !m_stream.Alive()) {
         return kDeviceOk;
+    }
     // Where the sink stopped, so that the position holds from now on: asked right behind the
     // cork, which the server answers first, so that both take one round trip.
     m_clock.Corking();
@@ -94,19 +106,22 @@ DeviceResult PulseOutput::Pause() {
 }
 
 DeviceResult PulseOutput::Restart() {
-    if (!m_connection)
+    if (!m_connection) {
         return ToResult(PA_ERR_BADSTATE);
+    }
     LoopLock lock(*m_connection);
     m_paused = false;
     m_holdTiming = false;
-    if (!m_queued || m_length == 0 || m_clock.Running() || !m_stream.Alive())
+    if (!m_queued || m_length == 0 || m_clock.Running() || !m_stream.Alive()) {
         return kDeviceOk;
+    }
     return Cork(false);
 }
 
 DeviceResult PulseOutput::GetPosition(DevicePosition& position) {
-    if (!m_connection)
+    if (!m_connection) {
         return ToResult(PA_ERR_BADSTATE);
+    }
     LoopLock lock(*m_connection);
     position.inBytes = true;
     position.bytes = PlayedBytes();
@@ -114,21 +129,24 @@ DeviceResult PulseOutput::GetPosition(DevicePosition& position) {
 }
 
 DeviceResult PulseOutput::Reset() {
-    if (!m_connection)
+    if (!m_connection) {
         return ToResult(PA_ERR_BADSTATE);
+    }
     LoopLock lock(*m_connection);
     StopPlayback();
     return kDeviceOk;
 }
 
 DeviceResult PulseOutput::Unprepare() {
-    if (!m_prepared)
+    if (!m_prepared) {
         return kDeviceOk;
+    }
     {
         LoopLock lock(*m_connection);
         // A buffer still playing is not handed back; one played to its end is.
-        if (m_queued && PlayedBytes() < m_length)
+        if (m_queued && PlayedBytes() < m_length) {
             return ToResult(PA_ERR_BADSTATE);
+        }
         m_data = nullptr;
         m_length = 0;
     }
@@ -137,8 +155,9 @@ DeviceResult PulseOutput::Unprepare() {
 }
 
 DeviceResult PulseOutput::Close() {
-    if (!m_connection)
+    if (!m_connection) {
         return kDeviceOk;
+    }
     {
         LoopLock lock(*m_connection);
         StopPlayback();
@@ -148,8 +167,9 @@ DeviceResult PulseOutput::Close() {
     }
     // The engine's connection stays for its next open; a device's own goes with its Close.
     m_connection.reset();
-    if (m_ownSession)
+    if (m_ownSession) {
         m_session->Drop();
+    }
     m_prepared = false;
     return kDeviceOk;
 }
@@ -186,84 +206,100 @@ void PulseOutput::StopPlayback() {
 }
 
 DeviceResult PulseOutput::Cork(bool corked) {
-    if (corked)
+    if (corked) {
         m_clock.Corking();
-    else
+    } else {
         m_clock.Uncorking();
+    }
     const DeviceResult result = m_connection->WaitForOperation(
         pa_stream_cork(m_stream.Get(), corked ? 1 : 0, nullptr, nullptr), kOperationTimeout);
-    if (corked)
+    if (corked) {
         m_clock.Corked();
+    }
     return result;
 }
 
 void PulseOutput::Feed() {
     pa_stream* stream = m_stream.Get();
-    if (!m_queued || stream == nullptr || m_data == nullptr)
+    if (!m_queued || stream == nullptr || m_data == nullptr) {
         return;
+    }
     const std::size_t frame = pa_frame_size(&m_spec);
     while (m_clock.Written() < m_length) {
         const std::size_t writable = pa_stream_writable_size(stream);
-        if (writable == static_cast<std::size_t>(-1) || writable < frame)
+        if (writable == static_cast<std::size_t>(-1) || writable < frame) {
             break;
+        }
         const std::uint32_t written = m_clock.Written();
         const std::size_t remaining = m_length - written;
         if (remaining >= frame) {
             std::size_t count = std::min(writable, remaining);
             count -= count % frame;
-            if (pa_stream_write(stream, m_data + written, count, nullptr, 0, PA_SEEK_RELATIVE) < 0)
+            const int status =
+                pa_stream_write(stream, m_data + written, count, nullptr, 0, PA_SEEK_RELATIVE);
+            if (status < 0) {
                 break;
+            }
             m_clock.AddWritten(static_cast<std::uint32_t>(count));
         } else {
             // A last partial frame goes out completed with silence.
             std::array<std::uint8_t, PA_CHANNELS_MAX * 2> last{};
-            if (m_spec.format == PA_SAMPLE_U8)
+            if (m_spec.format == PA_SAMPLE_U8) {
                 last.fill(0x80);
+            }
             std::memcpy(last.data(), m_data + written, remaining);
-            if (pa_stream_write(stream, last.data(), frame, nullptr, 0, PA_SEEK_RELATIVE) < 0)
+            if (pa_stream_write(stream, last.data(), frame, nullptr, 0, PA_SEEK_RELATIVE) < 0) {
                 break;
+            }
             m_clock.AddWritten(static_cast<std::uint32_t>(remaining));
         }
     }
     if (m_clock.Written() >= m_length && m_drain == nullptr && !m_clock.Drained()) {
         // Draining also starts a sound shorter than the prebuffer.
         m_drain = pa_stream_drain(stream, &PulseOutput::OnDrained, this);
-        if (m_drain == nullptr)
+        if (m_drain == nullptr) {
             m_clock.DrainUnacknowledged();  // none to wait for
+        }
     }
 }
 
 // Every answer asks for fresh timing information, so the clock's anchor is at most one poll
 // old (or one automatic update when polled rarely).
 std::uint32_t PulseOutput::PlayedBytes() {
-    if (!m_queued)
+    if (!m_queued) {
         return 0;
+    }
     if (!m_clock.Ended()) {
-        if (!m_stream.Alive())
+        if (!m_stream.Alive()) {
             m_clock.Lost();  // the server went away: counted as played to the end
-        else
+        } else {
             RequestTiming();
+        }
     }
     return m_clock.Position();
 }
 
 void PulseOutput::RequestTiming() {
-    if (m_holdTiming)
+    if (m_holdTiming) {
         return;
+    }
     if (m_timing != nullptr) {
-        if (pa_operation_get_state(m_timing) == PA_OPERATION_RUNNING)
+        if (pa_operation_get_state(m_timing) == PA_OPERATION_RUNNING) {
             return;  // one request at a time
+        }
         pa_operation_unref(m_timing);
     }
     m_timing = pa_stream_update_timing_info(m_stream.Get(), &PulseOutput::OnTiming, this);
 }
 
 void PulseOutput::TakeTiming() {
-    if (!m_stream.Exists() || m_holdTiming)
+    if (!m_stream.Exists() || m_holdTiming) {
         return;
+    }
     const pa_timing_info* info = pa_stream_get_timing_info(m_stream.Get());
-    if (info == nullptr)
+    if (info == nullptr) {
         return;
+    }
     ServerTiming timing;
     timing.readIndex = info->read_index;
     timing.readIndexCorrupt = info->read_index_corrupt != 0;
@@ -284,8 +320,9 @@ void PulseOutput::OnDrained(pa_stream* stream, int /*success*/, void* self) {
         pa_operation_unref(output->m_drain);
         output->m_drain = nullptr;
     }
-    if (stream != nullptr)
+    if (stream != nullptr) {
         output->RequestTiming();
+    }
 }
 
 void PulseOutput::OnTiming(pa_stream* /*stream*/, int /*success*/, void* self) {

@@ -16,8 +16,9 @@ DeviceResult Session::Acquire(std::shared_ptr<Connection>& connection) {
         m_connection.reset();
     }
     auto fresh = std::make_shared<Connection>();
-    if (const DeviceResult result = fresh->Connect("Tavrel"); result != kDeviceOk)
+    if (const DeviceResult result = fresh->Connect("Tavrel"); result != kDeviceOk) {
         return result;
+    }
     m_connection = fresh;
     connection = std::move(fresh);
     return kDeviceOk;

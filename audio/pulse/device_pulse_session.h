@@ -23,10 +23,12 @@ class Session final {
     // libpulse can take (stored in `sampleFormat`), then the connection. Call without a lock.
     friend DeviceResult OpenWithFormat(Session& session, std::shared_ptr<Connection>& connection,
                                        const WaveFormat& format, pa_sample_spec& sampleFormat) {
-        if (connection)
+        if (connection) {
             return ToResult(PA_ERR_BADSTATE);
-        if (const DeviceResult result = ToSampleSpec(format, sampleFormat); result != kDeviceOk)
+        }
+        if (const DeviceResult result = ToSampleSpec(format, sampleFormat); result != kDeviceOk) {
             return result;
+        }
         return session.Acquire(connection);
     }
 

@@ -12,8 +12,9 @@ DeviceResult Stream::Connect(const pa_sample_spec& format) {
     Release();
     pa_context* context = m_connection->Context();
     m_stream = pa_stream_new(context, m_name, &format, nullptr);
-    if (m_stream == nullptr)
+    if (m_stream == nullptr) {
         return ToResult(pa_context_errno(context));
+    }
     pa_stream_set_state_callback(m_stream, &Stream::OnState, this);
 
     DeviceResult result = kDeviceOk;
@@ -23,29 +24,34 @@ DeviceResult Stream::Connect(const pa_sample_spec& format) {
         result = m_connection->WaitUntil(
             [this] { return pa_stream_get_state(m_stream) != PA_STREAM_CREATING; },
             kConnectTimeout);
-        if (result == kDeviceOk && pa_stream_get_state(m_stream) != PA_STREAM_READY)
+        if (result == kDeviceOk && pa_stream_get_state(m_stream) != PA_STREAM_READY) {
             result = ToResult(pa_context_errno(context));
+        }
     }
-    if (result != kDeviceOk)
+    if (result != kDeviceOk) {
         Release();
+    }
     return result;
 }
 
 DeviceResult Stream::Renew(const pa_sample_spec& format) {
-    if (m_stream != nullptr && pa_stream_get_state(m_stream) == PA_STREAM_READY)
+    if (m_stream != nullptr && pa_stream_get_state(m_stream) == PA_STREAM_READY) {
         return kDeviceOk;
+    }
     return Connect(format);  // releases one the server killed
 }
 
 void Stream::Release() {
-    if (m_stream == nullptr)
+    if (m_stream == nullptr) {
         return;
+    }
     pa_stream_set_state_callback(m_stream, nullptr, nullptr);
     pa_stream_set_read_callback(m_stream, nullptr, nullptr);
     pa_stream_set_write_callback(m_stream, nullptr, nullptr);
     pa_stream_set_latency_update_callback(m_stream, nullptr, nullptr);
-    if (PA_STREAM_IS_GOOD(pa_stream_get_state(m_stream)))
+    if (PA_STREAM_IS_GOOD(pa_stream_get_state(m_stream))) {
         pa_stream_disconnect(m_stream);
+    }
     pa_stream_unref(m_stream);
     m_stream = nullptr;
 }

@@ -43,11 +43,13 @@ void PlaybackClock::Corking() {
 }
 
 void PlaybackClock::Corked() {
-    if (!m_counting)
+    if (!m_counting) {
         return;
+    }
     const std::uint64_t now = m_time.Now();
-    if (now > m_runSince)
+    if (now > m_runSince) {
         m_ranFor += now - m_runSince;
+    }
     m_counting = false;
     m_runSince = 0;
 }
@@ -66,8 +68,9 @@ void PlaybackClock::DrainUnacknowledged() {
 }
 
 void PlaybackClock::TakeTiming(const ServerTiming& timing) {
-    if (timing.readIndexCorrupt)
+    if (timing.readIndexCorrupt) {
         return;
+    }
     Anchor anchor;
     anchor.valid = true;
     anchor.at = m_time.Now();
@@ -93,16 +96,18 @@ void PlaybackClock::TakeTiming(const ServerTiming& timing) {
 // while the sink plays on, the time since; never more than the server had taken (or, while
 // playing, than was written), and never more than the stream ran uncorked since Start.
 std::uint32_t PlaybackClock::Position() {
-    if (Ended())
+    if (Ended()) {
         return m_played;  // the end, once reached, stays
+    }
     const std::uint64_t now = m_time.Now();
     std::uint64_t played = m_played;
     if (m_anchor.valid) {
         std::uint64_t estimate = m_anchor.played;
         std::uint64_t bound = m_anchor.read;
         if (m_anchor.playing && m_running) {
-            if (now > m_anchor.at)
+            if (now > m_anchor.at) {
                 estimate += UsecToBytes(now - m_anchor.at);
+            }
             bound = m_written;
         }
         played = std::max(played, std::min(estimate, bound));
@@ -120,8 +125,9 @@ std::uint32_t PlaybackClock::Position() {
 
 std::uint64_t PlaybackClock::RunBytes(std::uint64_t now) const {
     std::uint64_t ran = m_ranFor;
-    if (m_counting && now > m_runSince)
+    if (m_counting && now > m_runSince) {
         ran += now - m_runSince;
+    }
     return UsecToBytes(ran);
 }
 
@@ -130,8 +136,9 @@ std::uint64_t PlaybackClock::UsecToBytes(std::uint64_t usec) const {
 }
 
 std::uint64_t PlaybackClock::BytesToUsec(std::uint64_t bytes) const {
-    if (m_format.frameBytes == 0 || m_format.rate == 0)
+    if (m_format.frameBytes == 0 || m_format.rate == 0) {
         return 0;
+    }
     return bytes / m_format.frameBytes * kUsecPerSecond / m_format.rate;
 }
 

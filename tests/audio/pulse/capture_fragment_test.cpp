@@ -51,8 +51,9 @@ TEST(CaptureFragment, HolesAreSilenceOfTheirLengthAndNothingGoesPastTheEnd) {
             EXPECT_EQ(buffer.position, position) << "fragment " << i;
         }
         EXPECT_EQ(std::vector<std::uint8_t>(memory.begin(), memory.begin() + c.length), c.expected);
-        for (std::size_t i = c.length; i < memory.size(); ++i)
+        for (std::size_t i = c.length; i < memory.size(); ++i) {
             EXPECT_EQ(memory[i], kGuard) << "written past the end at " << i;
+        }
     }
 }
 

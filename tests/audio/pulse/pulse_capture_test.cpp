@@ -63,13 +63,15 @@ TEST_F(PulseCapture, PositionAdvancesInRealTimeAndStopsAtTheBufferLength) {
         if (i > 0) {
             EXPECT_GE(samples[i].position, samples[i - 1].position);
         }
-        if (distinct.empty() || distinct.back() != samples[i].position)
+        if (distinct.empty() || distinct.back() != samples[i].position) {
             distinct.push_back(samples[i].position);
+        }
     }
     EXPECT_GE(distinct.size(), 10u);
     std::uint32_t largestStep = 0;
-    for (std::size_t i = 1; i < distinct.size(); ++i)
+    for (std::size_t i = 1; i < distinct.size(); ++i) {
         largestStep = std::max(largestStep, distinct[i] - distinct[i - 1]);
+    }
     EXPECT_LE(largestStep, BytesFor(0.2));
     // Half-way through the time, roughly half the bytes.
     for (const Sample& sample : samples) {

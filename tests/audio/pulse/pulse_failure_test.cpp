@@ -195,8 +195,9 @@ TEST_F(PulseFailure, ServerKilledBetweenOpenAndStartFailsTheStart) {
             }
             if (outResult == kDeviceOk) {
                 outResult = output->Write();
-                if (outResult == kDeviceOk)
+                if (outResult == kDeviceOk) {
                     output->Reset();
+                }
             }
             return inResult != kDeviceOk && outResult != kDeviceOk;
         },

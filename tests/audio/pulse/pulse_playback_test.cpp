@@ -29,8 +29,9 @@ class PulsePlayback : public ::testing::Test {
 // the length (negative if it never did); checks the positions on the way.
 double PlayToTheEnd(OutputDevice& output, std::uint32_t length, std::size_t* distinctPositions) {
     const auto start = Clock::now();
-    if (output.Write() != kDeviceOk)
+    if (output.Write() != kDeviceOk) {
         return -1;
+    }
     std::uint32_t previous = 0;
     std::size_t distinct = 1;
     const bool ended = PollUntil(
@@ -38,14 +39,16 @@ double PlayToTheEnd(OutputDevice& output, std::uint32_t length, std::size_t* dis
             const std::uint32_t position = OutputPosition(output);
             EXPECT_LE(position, length);
             EXPECT_GE(position, previous);
-            if (position != previous)
+            if (position != previous) {
                 ++distinct;
+            }
             previous = position;
             return position >= length;
         },
         Seconds(10));
-    if (distinctPositions != nullptr)
+    if (distinctPositions != nullptr) {
         *distinctPositions = distinct;
+    }
     return ended ? Seconds(Clock::now() - start).count() : -1;
 }
 

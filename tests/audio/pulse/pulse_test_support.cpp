@@ -43,10 +43,12 @@ std::uint32_t BytesFor(double seconds) {
 bool PollUntil(const std::function<bool()>& done, Seconds timeout) {
     const auto deadline = Clock::now() + std::chrono::duration_cast<Clock::duration>(timeout);
     for (;;) {
-        if (done())
+        if (done()) {
             return true;
-        if (Clock::now() >= deadline)
+        }
+        if (Clock::now() >= deadline) {
             return done();
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
 }
@@ -57,15 +59,17 @@ void Sleep(Seconds duration) {
 
 std::uint32_t InputPosition(InputDevice& device) {
     DevicePosition position;
-    if (device.GetPosition(position) != kDeviceOk || !position.inBytes)
+    if (device.GetPosition(position) != kDeviceOk || !position.inBytes) {
         return 0xFFFFFFFFu;
+    }
     return position.bytes;
 }
 
 std::uint32_t OutputPosition(OutputDevice& device) {
     DevicePosition position;
-    if (device.GetPosition(position) != kDeviceOk || !position.inBytes)
+    if (device.GetPosition(position) != kDeviceOk || !position.inBytes) {
         return 0xFFFFFFFFu;
+    }
     return position.bytes;
 }
 
@@ -95,11 +99,13 @@ Analysis Analyse(const std::uint8_t* bytes, std::size_t begin, std::size_t end) 
     const std::vector<std::int16_t> samples = testing::Samples16(bytes, begin, end);
     Analysis result;
     result.count = samples.size();
-    if (samples.empty())
+    if (samples.empty()) {
         return result;
+    }
     double sum = 0;
-    for (const std::int16_t sample : samples)
+    for (const std::int16_t sample : samples) {
         sum += static_cast<double>(sample) * sample;
+    }
     result.rms = std::sqrt(sum / static_cast<double>(samples.size()));
     result.level = testing::SteadyRms(samples, kRate);
     result.hz = testing::PeakFrequency(samples, kRate);
@@ -112,13 +118,15 @@ std::pair<std::size_t, std::size_t> LoudSpan(const std::uint8_t* bytes, std::siz
     std::size_t last = 0;
     for (std::size_t offset = 0; offset + 1 < length; offset += 2) {
         if (std::abs(SampleAt(bytes, offset)) > threshold) {
-            if (first == length)
+            if (first == length) {
                 first = offset;
+            }
             last = offset + 2;
         }
     }
-    if (first == length)
+    if (first == length) {
         return {0, 0};
+    }
     return {first, last};
 }
 
@@ -126,8 +134,9 @@ namespace {
 
 std::size_t CountEntries(const char* path) {
     std::size_t count = 0;
-    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(path))
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(path)) {
         ++count;
+    }
     return count;
 }
 
@@ -152,23 +161,27 @@ namespace {
 int Run(const std::string& command, std::string& output) {
     output.clear();
     FILE* pipe = ::popen((command + " 2>&1").c_str(), "r");
-    if (pipe == nullptr)
+    if (pipe == nullptr) {
         return -1;
+    }
     char chunk[512];
     std::size_t n = 0;
-    while ((n = std::fread(chunk, 1, sizeof chunk, pipe)) > 0)
+    while ((n = std::fread(chunk, 1, sizeof chunk, pipe)) > 0) {
         output.append(chunk, n);
+    }
     return ::pclose(pipe);
 }
 
 char ProcessState(int pid) {
     std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
     std::string text;
-    if (!std::getline(stat, text))
+    if (!std::getline(stat, text)) {
         return 0;
+    }
     const auto close = text.rfind(") ");
-    if (close == std::string::npos || close + 2 >= text.size())
+    if (close == std::string::npos || close + 2 >= text.size()) {
         return 0;
+    }
     return text[close + 2];
 }
 
@@ -176,15 +189,17 @@ char ProcessState(int pid) {
 
 bool ServerIsPipeWire() {
     std::string output;
-    if (Run("pactl info", output) != 0)
+    if (Run("pactl info", output) != 0) {
         return false;
+    }
     return output.find("Server Name: PulseAudio (on PipeWire") != std::string::npos;
 }
 
 PrivateServer::PrivateServer(bool toneInput) : m_toneInput(toneInput) {
     std::string pattern = std::string(TAVREL_PULSE_TEST_DIR) + "/server-XXXXXX";
-    if (::mkdtemp(pattern.data()) == nullptr)
+    if (::mkdtemp(pattern.data()) == nullptr) {
         return;
+    }
     m_dir = pattern;
     m_env.push_back(std::make_unique<ScopedEnv>("PULSE_SINK", std::nullopt));
     m_env.push_back(std::make_unique<ScopedEnv>("PULSE_SOURCE", std::nullopt));
@@ -202,10 +217,12 @@ PrivateServer::~PrivateServer() {
 
 bool PrivateServer::Start() {
     std::string command = std::string("'") + TAVREL_SOUND_SERVER_SCRIPT + "' start '" + m_dir + "'";
-    if (m_toneInput)
+    if (m_toneInput) {
         command += " --tone-input";
-    if (Run(command, m_output) != 0)
+    }
+    if (Run(command, m_output) != 0) {
         return false;
+    }
     std::istringstream lines(m_output);
     std::string line;
     while (std::getline(lines, line)) {
@@ -215,12 +232,14 @@ bool PrivateServer::Start() {
             m_pid = std::atoi(line.c_str() + pidPrefix.size());
         } else if (line.rfind(exportPrefix, 0) == 0) {
             const auto equals = line.find('=');
-            if (equals == std::string::npos)
+            if (equals == std::string::npos) {
                 continue;
+            }
             const std::string name = line.substr(exportPrefix.size(), equals - exportPrefix.size());
             std::string value = line.substr(equals + 1);
-            if (value.size() >= 2 && value.front() == '\'' && value.back() == '\'')
+            if (value.size() >= 2 && value.front() == '\'' && value.back() == '\'') {
                 value = value.substr(1, value.size() - 2);
+            }
             m_env.push_back(std::make_unique<ScopedEnv>(name, value));
         }
     }
@@ -228,8 +247,9 @@ bool PrivateServer::Start() {
 }
 
 void PrivateServer::Kill() {
-    if (m_pid <= 0)
+    if (m_pid <= 0) {
         return;
+    }
     ::kill(m_pid, SIGKILL);
     // An exited process may stay a zombie until it is reaped: exit shows in its state.
     PollUntil(
@@ -242,16 +262,18 @@ void PrivateServer::Kill() {
 }
 
 void PrivateServer::Freeze() {
-    if (m_pid <= 0)
+    if (m_pid <= 0) {
         return;
+    }
     ::kill(m_pid, SIGSTOP);
     m_frozen = true;
     PollUntil([this] { return ProcessState(m_pid) == 'T'; }, Seconds(5));
 }
 
 void PrivateServer::Thaw() {
-    if (m_pid <= 0 || !m_frozen)
+    if (m_pid <= 0 || !m_frozen) {
         return;
+    }
     ::kill(m_pid, SIGCONT);
     m_frozen = false;
 }
@@ -263,8 +285,9 @@ bool PrivateServer::Restart() {
 }
 
 void PrivateServer::Stop() {
-    if (m_dir.empty())
+    if (m_dir.empty()) {
         return;
+    }
     Thaw();
     std::string ignored;
     Run(std::string("'") + TAVREL_SOUND_SERVER_SCRIPT + "' stop '" + m_dir + "'", ignored);

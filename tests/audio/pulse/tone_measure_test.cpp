@@ -14,9 +14,10 @@ constexpr double kRate = 32000;
 
 std::vector<std::int16_t> Sine(double hz, double amplitude, std::size_t count) {
     std::vector<std::int16_t> samples(count);
-    for (std::size_t i = 0; i < count; ++i)
+    for (std::size_t i = 0; i < count; ++i) {
         samples[i] = static_cast<std::int16_t>(std::lround(
             amplitude * std::sin(2.0 * std::numbers::pi * hz * static_cast<double>(i) / kRate)));
+    }
     return samples;
 }
 
@@ -41,8 +42,9 @@ TEST(ToneMeasure, GapsMoveNeitherThePeakNorTheSteadyLevel) {
         std::vector<std::int16_t> heard;
         for (std::size_t i = 0; i < whole.size(); ++i) {
             const double within = std::fmod(static_cast<double>(i) / kRate, 0.1) / 0.1;
-            if (within < c.lostShare)
+            if (within < c.lostShare) {
                 continue;
+            }
             heard.push_back(within < c.lostShare + c.silentShare ? 0 : whole[i]);
         }
         EXPECT_NEAR(PeakFrequency(heard, kRate), c.hz, c.hz * 0.01);
