@@ -162,6 +162,7 @@ int main(int argc, char** argv) {
     }
     const char* const kernels = tavrel::CurrentSampleKernels().name;
     std::printf("kernels: %s\n", kernels);
+    std::fflush(stdout);  // ahead of the library's context lines on stderr
     benchmark::Initialize(&argc, argv);
     RecordingReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
