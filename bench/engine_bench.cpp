@@ -190,13 +190,18 @@ int main(int argc, char** argv) {
         return time != reporter.times.end() ? time : reporter.times.find("MemcpyOfTheInput");
     }();
     if (input != reporter.times.end() && input->second > 0) {
-        for (const char* name : {"SetSamplesCopyRule", "SetSamplesScaleRule"}) {
+        const struct {
+            const char* name;
+            const char* rule;
+        } setSamples[] = {{"SetSamplesCopyRule", "copy rule"},
+                          {"SetSamplesScaleRule", "scale rule"}};
+        for (const auto& [name, rule] : setSamples) {
             auto time = reporter.times.find(std::string(name) + "_median");
             if (time == reporter.times.end()) {
                 time = reporter.times.find(name);
             }
             if (time != reporter.times.end()) {
-                std::printf("ratio\t%s / memcpy of its input and output, %s\t%.2f\t2\n", name,
+                std::printf("ratio\tSetSamples, %s / memcpy in and out, %s\t%.2f\t2\n", rule,
                             kernels, time->second / (input->second + memcpy->second));
             }
         }
