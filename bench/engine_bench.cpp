@@ -2,6 +2,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <map>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "mulaw.h"
+#include "sample_kernels.h"
 #include "wave_audio.h"
 
 namespace {
@@ -148,7 +150,19 @@ class RecordingReporter : public benchmark::ConsoleReporter {
 // After the table, each figure as a ratio to the memcpy of the 1,920,000 bytes of 16-bit
 // samples measured in this run (medians when the run repeats), one "ratio" line each for
 // bench/run-all.
+//
+// TAVREL_BENCH_KERNELS (portable, avx2, avx512) measures that instruction set's kernels instead of
+// the widest this processor runs; each figure names the kernels it was measured with.
 int main(int argc, char** argv) {
+    if (const char* name = std::getenv("TAVREL_BENCH_KERNELS"); name != nullptr && *name != 0) {
+        if (!tavrel::ChooseSampleKernels(name)) {
+            std::fprintf(stderr, "no %s kernels in this build or on this processor\n", name);
+            return 2;
+        }
+    }
+    const char* const kernels = tavrel::CurrentSampleKernels().name;
+    std::printf("kernels: %s\n", kernels);
+    std::fflush(stdout);  // ahead of the library's context lines on stderr
     benchmark::Initialize(&argc, argv);
     RecordingReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
@@ -176,14 +190,19 @@ int main(int argc, char** argv) {
         return time != reporter.times.end() ? time : reporter.times.find("MemcpyOfTheInput");
     }();
     if (input != reporter.times.end() && input->second > 0) {
-        for (const char* name : {"SetSamplesCopyRule", "SetSamplesScaleRule"}) {
+        const struct {
+            const char* name;
+            const char* rule;
+        } setSamples[] = {{"SetSamplesCopyRule", "copy rule"},
+                          {"SetSamplesScaleRule", "scale rule"}};
+        for (const auto& [name, rule] : setSamples) {
             auto time = reporter.times.find(std::string(name) + "_median");
             if (time == reporter.times.end()) {
                 time = reporter.times.find(name);
             }
             if (time != reporter.times.end()) {
-                std::printf("ratio\t%s / memcpy of its input and output\t%.2f\t2\n", name,
-                            time->second / (input->second + memcpy->second));
+                std::printf("ratio\tSetSamples, %s / memcpy in and out, %s\t%.2f\t2\n", rule,
+                            kernels, time->second / (input->second + memcpy->second));
             }
         }
     }
@@ -194,8 +213,8 @@ int main(int argc, char** argv) {
             time = reporter.times.find(f.name);
         }
         if (time != reporter.times.end()) {
-            std::printf("ratio\t%s\t%.2f\t%.0f\n", f.figure, time->second / memcpy->second,
-                        f.limit);
+            std::printf("ratio\t%s, %s\t%.2f\t%.0f\n", f.figure, kernels,
+                        time->second / memcpy->second, f.limit);
         }
     }
     return 0;

@@ -124,7 +124,9 @@ int main() {
     const Split start{startMs, times->Sum({"in.Open"}),
                       times->Sum({"in.GetPosition", "in.Prepare", "in.AddBuffer", "in.Start"}),
                       times->Describe()};
+    const double cpuStarted = CpuSeconds();
     std::this_thread::sleep_for(std::chrono::milliseconds(30'300));
+    const double cpuStreamed = CpuSeconds() - cpuStarted;
     times->Clear();
     const double stopMs = TimeMs([&] { record.StopRecord(); });
     const Split stop{stopMs, 0,
@@ -158,6 +160,7 @@ int main() {
     PrintSplit("PlayRecord", play);
     PrintParts(samples);
     std::printf("capture_cpu_seconds %.4f\n", captureCpu);
+    std::printf("streaming_cpu_seconds %.4f\n", cpuStreamed);
     std::printf("PausePlay %.2f ms, ResumePlay %.2f ms, second StartRecord %.2f ms\n", pauseMs,
                 resumeMs, secondStartMs);
     std::printf("ratio\tStopRecord of a full capture / 1.5 ms\t%.2f\t1\n", stop.total / 1.5);

@@ -69,9 +69,12 @@ int main() {
         }));
 
     const double saveMs = MedianMs([&] { record.SaveRecord(key); });
+    // The export's settings record on the command line: mono, 32000 Hz, the R3MIX preset (new
+    // VBR at -V 3) with 128 kbit/s as its floor, no bit reservoir, the info tag, no quality of
+    // its own. The two files differ only in four bytes of the info tag.
     const std::string lame =
         "lame --quiet -r -s 32 --bitwidth 16 --signed --little-endian -m m "
-        "-b 128 --cbr -q 2 '" +
+        "--r3mix -b 128 --nores '" +
         raw + "' '" + theirs + "' 2>/dev/null";
     const double lameMs = MedianMs([&] { std::system(lame.c_str()); });
     SysFreeString(key);

@@ -45,5 +45,9 @@ const SampleKernels* VectorSampleKernels();
 std::vector<const SampleKernels*> RunnableSampleKernels();
 // The vector table where there is one, else the portable one; chosen once.
 const SampleKernels& CurrentSampleKernels();
+// For benchmarks only: makes CurrentSampleKernels the runnable table of this name ("portable",
+// "avx2", "avx512"), so that each instruction set can be measured on one machine. False, and
+// nothing changed, when this build or processor has no such table.
+bool ChooseSampleKernels(const char* name);
 
 }  // namespace tavrel

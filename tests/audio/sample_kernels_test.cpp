@@ -205,5 +205,18 @@ TEST(SampleKernels, MuLawBufferFunctionsTakeNothingForANegativeCount) {
     EXPECT_EQ(std::vector<std::uint8_t>(out, out + 4), std::vector<std::uint8_t>(4, 7));
 }
 
+// A benchmark measures each runnable table through CurrentSampleKernels; a name this build or
+// processor lacks changes nothing.
+TEST(SampleKernels, ChoosingATableForBenchmarks) {
+    const char* const widest = CurrentSampleKernels().name;
+    EXPECT_FALSE(ChooseSampleKernels("no-such-kernels"));
+    EXPECT_STREQ(CurrentSampleKernels().name, widest);
+    for (const SampleKernels* kernels : RunnableSampleKernels()) {
+        ASSERT_TRUE(ChooseSampleKernels(kernels->name));
+        EXPECT_EQ(&CurrentSampleKernels(), kernels);
+    }
+    ASSERT_TRUE(ChooseSampleKernels(widest));
+}
+
 }  // namespace
 }  // namespace tavrel
