@@ -235,7 +235,8 @@ const BuiltinFunction* FindBuiltinFunction(std::string_view name) {
         for (const BuiltinFunction& function : kFunctions) {
             all[function.name] = &function;
         }
-        for (const auto family : {StringFunctions(), NumberFunctions(), DateFunctions()}) {
+        for (const auto family :
+             {StringFunctions(), NumberFunctions(), DateFunctions(), DialogFunctions()}) {
             for (const BuiltinFunction& function : family) {
                 all[function.name] = &function;
             }
