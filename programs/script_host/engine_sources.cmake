@@ -32,6 +32,8 @@ target_sources(tavrel_script_engine PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/script_text_stream.cpp
     ${CMAKE_CURRENT_LIST_DIR}/script_wscript.cpp
     ${CMAKE_CURRENT_LIST_DIR}/script_file_system.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/script_drives.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/script_network.cpp
     ${CMAKE_CURRENT_LIST_DIR}/script_shell.cpp
     ${CMAKE_CURRENT_LIST_DIR}/script_regexp.cpp)
 
