@@ -17,6 +17,7 @@ target_sources(tavrel_script_engine PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/script_string_builtins.cpp
     ${CMAKE_CURRENT_LIST_DIR}/script_number_builtins.cpp
     ${CMAKE_CURRENT_LIST_DIR}/script_date_builtins.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/script_format_builtins.cpp
     ${CMAKE_CURRENT_LIST_DIR}/script_message_box.cpp
     ${CMAKE_CURRENT_LIST_DIR}/script_user_dialogs.cpp
     ${CMAKE_CURRENT_LIST_DIR}/script_interpreter.cpp

@@ -245,8 +245,8 @@ const BuiltinFunction* FindBuiltinFunction(std::string_view name) {
         for (const BuiltinFunction& function : kFunctions) {
             all[function.name] = &function;
         }
-        for (const auto family :
-             {StringFunctions(), NumberFunctions(), DateFunctions(), DialogFunctions()}) {
+        for (const auto family : {StringFunctions(), NumberFunctions(), DateFunctions(),
+                                  FormatFunctions(), DialogFunctions()}) {
             for (const BuiltinFunction& function : family) {
                 all[function.name] = &function;
             }
