@@ -1,5 +1,5 @@
-// MsgBox and InputBox in the real host: asked on a terminal of the host's own when there is no
-// display, and answered as Enter would, without waiting, when there is neither.
+// MsgBox and InputBox in the real host: asked on a terminal of the host's own when no display
+// opens, and answered as Enter would, without waiting, when there is neither.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -53,7 +53,7 @@ std::size_t Prompts(const std::string& screen) {
     return count;
 }
 
-TEST(ScriptDialogsHost, AsksOnTheTerminalWithoutADisplay) {
+TEST(ScriptDialogsHost, AsksOnTheTerminalWhenNoDisplayOpens) {
     const std::string script = WriteScript();
     // Each answer as its prompt appears; "\x04" (Ctrl-D) closes the box.
     const std::vector<std::string> answers = {"\n", "c\n",    "maybe\n", "retry\n",
@@ -61,7 +61,8 @@ TEST(ScriptDialogsHost, AsksOnTheTerminalWithoutADisplay) {
     int master = -1;
     const pid_t child = forkpty(&master, nullptr, nullptr, nullptr);
     if (child == 0) {
-        unsetenv("DISPLAY");
+        // A display nobody serves: zenity cannot open it, so the terminal asks.
+        setenv("DISPLAY", ":65000", 1);
         unsetenv("WAYLAND_DISPLAY");
         execl(TAVREL_SCRIPT_HOST, TAVREL_SCRIPT_HOST, "//nologo", script.c_str(), nullptr);
         _exit(127);
