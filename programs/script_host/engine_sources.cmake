@@ -17,6 +17,9 @@ target_sources(tavrel_script_engine PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/script_string_builtins.cpp
     ${CMAKE_CURRENT_LIST_DIR}/script_number_builtins.cpp
     ${CMAKE_CURRENT_LIST_DIR}/script_date_builtins.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/script_format_builtins.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/script_message_box.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/script_user_dialogs.cpp
     ${CMAKE_CURRENT_LIST_DIR}/script_interpreter.cpp
     ${CMAKE_CURRENT_LIST_DIR}/script_statements.cpp
     ${CMAKE_CURRENT_LIST_DIR}/script_classes.cpp
@@ -30,6 +33,8 @@ target_sources(tavrel_script_engine PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/script_text_stream.cpp
     ${CMAKE_CURRENT_LIST_DIR}/script_wscript.cpp
     ${CMAKE_CURRENT_LIST_DIR}/script_file_system.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/script_drives.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/script_network.cpp
     ${CMAKE_CURRENT_LIST_DIR}/script_shell.cpp
     ${CMAKE_CURRENT_LIST_DIR}/script_regexp.cpp)
 

@@ -10,6 +10,7 @@
 #include "script_dispatch.h"
 #include "script_errors.h"
 #include "script_family_tables.h"
+#include "script_host_objects_factory.h"
 #include "script_names.h"
 #include "text_conversion.h"
 
@@ -69,6 +70,14 @@ Value CreateObject(const FunctionCall& call) {
         throw error;
     }
     return Value::AdoptObject(object);
+}
+
+// GetObject([path][, class]): nothing on Linux to bind to; the error says what is missing.
+Value GetObject(const FunctionCall& call) {
+    const std::string path = call.expressions.empty() || call.argument.IsMissing()
+                                 ? std::string()
+                                 : com::Utf8FromUtf16(PlainText(call, false));
+    ThrowGetObjectUnavailable(path, "GetObject");
 }
 
 Value CStr(const FunctionCall& call) {
@@ -209,6 +218,7 @@ Value Timer(const FunctionCall&) {
 
 constexpr BuiltinFunction kFunctions[] = {
     {"createobject", 1, 2, &CreateObject},
+    {"getobject", 0, 2, &GetObject},
     {"cstr", 1, 1, &CStr},
     {"clng", 1, 1, &CLng},
     {"cint", 1, 1, &CInt},
@@ -235,7 +245,8 @@ const BuiltinFunction* FindBuiltinFunction(std::string_view name) {
         for (const BuiltinFunction& function : kFunctions) {
             all[function.name] = &function;
         }
-        for (const auto family : {StringFunctions(), NumberFunctions(), DateFunctions()}) {
+        for (const auto family : {StringFunctions(), NumberFunctions(), DateFunctions(),
+                                  FormatFunctions(), DialogFunctions()}) {
             for (const BuiltinFunction& function : family) {
                 all[function.name] = &function;
             }

@@ -25,6 +25,7 @@ struct FunctionCall {
     Value argument;                   // the first argument, evaluated (Empty when there is none)
     const ObjectFactory& createObject;
     const std::vector<Value>& values;  // every argument, evaluated; Missing where left out
+    bool userDialogs = false;          // MsgBox and InputBox may ask the user
 };
 
 struct BuiltinFunction {

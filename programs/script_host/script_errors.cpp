@@ -65,8 +65,12 @@ const char* HostText(int number) {
             return "File already exists";
         case 62:
             return "Input past end of file";
+        case 68:
+            return "Device unavailable";
         case 70:
             return "Permission denied";
+        case 71:
+            return "Disk not ready";
         case 92:
             return "For loop not initialized";
         case 5017:

@@ -166,7 +166,8 @@ Value Interpreter::CallFunction(const BuiltinFunction& function, const NameExpre
         values.push_back(Evaluate(*argument));
     }
     Value first = count == 0 ? Value() : values[0];
-    return function.call({call, arguments, std::move(first), m_context.createObject, values});
+    return function.call(
+        {call, arguments, std::move(first), m_context.createObject, values, m_context.userDialogs});
 }
 
 Value Interpreter::EvaluateMember(const MemberExpression& member, bool asStatement,

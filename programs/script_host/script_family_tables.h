@@ -10,5 +10,7 @@ namespace tavrel::script {
 std::span<const BuiltinFunction> StringFunctions();  // script_string_builtins.cpp
 std::span<const BuiltinFunction> NumberFunctions();  // script_number_builtins.cpp
 std::span<const BuiltinFunction> DateFunctions();    // script_date_builtins.cpp
+std::span<const BuiltinFunction> FormatFunctions();  // script_format_builtins.cpp
+std::span<const BuiltinFunction> DialogFunctions();  // script_user_dialogs.cpp
 
 }  // namespace tavrel::script

@@ -9,6 +9,7 @@
 
 #include "script_builtin_arguments.h"
 #include "script_dates.h"
+#include "script_drives.h"
 #include "script_host_objects_factory.h"
 #include "script_names.h"
 #include "script_text_stream.h"
@@ -607,8 +608,9 @@ class FileSystem final : public NativeObject {
                                                   : NewTextStream(nullptr, &std::cerr));
             }
             case kGetDrive:
+                return ValueOfNative(NewDriveFor(path("GetDrive")));
             case kDrives:
-                throw HostError(438, "Drives: Linux has one file tree under /, no drives");
+                return ValueOfNative(NewDrives());
             default:
                 throw HostError(438);
         }
@@ -619,6 +621,10 @@ class FileSystem final : public NativeObject {
 };
 
 }  // namespace
+
+NativeObject* NewFolderObject(const std::string& path) {
+    return NewFolder(path);
+}
 
 NativeObject* NewFileSystem() {
     return new FileSystem();

@@ -172,8 +172,13 @@ int main(int argc, char** argv) {
     }
     int code = 0;
     {
-        tavrel::script::Interpreter interpreter(
-            {scriptPath, arguments, &std::cout, &errors, &CreateByProgId});
+        // //B shows no prompts: MsgBox and InputBox answer as Enter would.
+        tavrel::script::Interpreter interpreter({.scriptPath = scriptPath,
+                                                 .arguments = arguments,
+                                                 .out = &std::cout,
+                                                 .err = &errors,
+                                                 .createObject = &CreateByProgId,
+                                                 .userDialogs = !switches.batch});
         code = interpreter.Run(script);
     }
     alarm(0);

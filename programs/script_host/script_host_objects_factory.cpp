@@ -23,7 +23,23 @@ NativeObject* CreateHostObject(const std::string& progId) {
     if (lower == "vbscript.regexp") {
         return NewRegExp();
     }
+    if (lower == "wscript.network") {
+        return NewNetwork();
+    }
     return nullptr;
+}
+
+void ThrowGetObjectUnavailable(const std::string& path, const char* caller) {
+    RuntimeError error = HostError(429, std::string(caller) + "(\"" + path + "\")");
+    if (Lower(path).starts_with("winmgmts:")) {
+        error.description =
+            "ActiveX component can't create object: WMI (winmgmts:) is not available on Linux";
+    } else {
+        error.description =
+            "ActiveX component can't create object: Linux has no running "
+            "objects, monikers or Windows files to bind to";
+    }
+    throw error;
 }
 
 }  // namespace tavrel::script

@@ -12,10 +12,15 @@ NativeObject* NewDictionary();  // script_dictionary.cpp
 NativeObject* NewFileSystem();  // script_file_system.cpp
 NativeObject* NewShell();       // script_shell.cpp
 NativeObject* NewRegExp();      // script_regexp.cpp
+NativeObject* NewNetwork();     // script_network.cpp
 
 // The host's object for a ProgID (in any case), with its first reference; null for others.
 NativeObject* CreateHostObject(const std::string& progId);
 // The objects that reach files and programs: Scripting.FileSystemObject and WScript.Shell.
 bool IsSystemObject(const std::string& progId);
+
+// GetObject(path, class): what Linux has no counterpart for, as error 429 whose description says
+// what is missing (WMI for a "winmgmts:" moniker).
+[[noreturn]] void ThrowGetObjectUnavailable(const std::string& path, const char* caller);
 
 }  // namespace tavrel::script

@@ -25,6 +25,8 @@ struct HostContext {
     std::istream* in = nullptr;  // WScript.StdIn; standard input when null
     // Scripting.FileSystemObject and WScript.Shell: off for scripts the host does not trust.
     bool systemAccess = true;
+    // MsgBox and InputBox ask the user; off, they answer as Enter would, without a word.
+    bool userDialogs = false;
 };
 
 class ClassInstance;

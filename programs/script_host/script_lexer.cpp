@@ -63,7 +63,8 @@ class Lexer {
         return true;
     }
 
-    Token Next(TokenKind previous) {
+    // Spaces, comments and " _" line continuations, none of them tokens.
+    void SkipBlanks() {
         while (true) {
             while (Peek() == ' ' || Peek() == '\t') {
                 ++m_pos;
@@ -72,23 +73,38 @@ class Lexer {
                 SkipToLineEnd();
                 continue;
             }
-            // " _" at the end of a line joins the next line.
-            if (Peek() == '_' && !std::isalnum(static_cast<unsigned char>(Peek(1))) &&
-                Peek(1) != '_') {
-                std::size_t after = m_pos + 1;
-                while (after < m_source.size() &&
-                       (m_source[after] == ' ' || m_source[after] == '\t')) {
-                    ++after;
-                }
-                if (after >= m_source.size() || m_source[after] == '\n' ||
-                    m_source[after] == '\r') {
-                    m_pos = after;
-                    TakeLineBreak();
-                    continue;
-                }
+            if (!TakeContinuation()) {
+                return;
             }
-            break;
         }
+    }
+
+    // " _" at the end of a line joins the next line.
+    bool TakeContinuation() {
+        if (Peek() != '_' || std::isalnum(static_cast<unsigned char>(Peek(1))) || Peek(1) == '_') {
+            return false;
+        }
+        std::size_t after = m_pos + 1;
+        while (after < m_source.size() && (m_source[after] == ' ' || m_source[after] == '\t')) {
+            ++after;
+        }
+        if (after < m_source.size() && m_source[after] != '\n' && m_source[after] != '\r') {
+            return false;
+        }
+        m_pos = after;
+        TakeLineBreak();
+        return true;
+    }
+
+    // Whether the previous token ends a value, so that "." and "&" that follow are operators.
+    bool AfterValue(TokenKind previous) const {
+        return previous == TokenKind::Identifier || previous == TokenKind::String ||
+               previous == TokenKind::Integer || previous == TokenKind::Double ||
+               (previous == TokenKind::Symbol && m_lastSymbol == ")");
+    }
+
+    Token Next(TokenKind previous) {
+        SkipBlanks();
         const Position where = Here();
         if (AtEnd()) {
             return {TokenKind::End, "", 0, 0, where};
@@ -97,43 +113,13 @@ class Lexer {
             return {TokenKind::Newline, "", 0, 0, where};
         }
         const char c = Peek();
+        const bool afterValue = AfterValue(previous);
         if (std::isalpha(static_cast<unsigned char>(c))) {
-            std::string word;
-            while (std::isalnum(static_cast<unsigned char>(Peek())) || Peek() == '_') {
-                word += m_source[m_pos++];
-            }
-            const bool statementStart =
-                previous == TokenKind::Newline || previous == TokenKind::Colon;
-            if (statementStart && Lower(word) == "rem") {
-                SkipToLineEnd();
-                return Next(previous);
-            }
-            return {TokenKind::Identifier, word, 0, 0, where};
+            return Name(where, previous);
         }
         if (c == '"') {
-            ++m_pos;
-            std::string text;
-            while (true) {
-                if (AtEnd() || Peek() == '\n' || Peek() == '\r') {
-                    Fail(where, 1033, "Unterminated string constant");
-                }
-                if (Peek() == '"') {
-                    if (Peek(1) == '"') {
-                        text += '"';
-                        m_pos += 2;
-                        continue;
-                    }
-                    ++m_pos;
-                    break;
-                }
-                text += m_source[m_pos++];
-            }
-            return {TokenKind::String, text, 0, 0, where};
+            return StringLiteral(where);
         }
-        const bool afterValue = previous == TokenKind::Identifier ||
-                                previous == TokenKind::String || previous == TokenKind::Integer ||
-                                previous == TokenKind::Double ||
-                                (previous == TokenKind::Symbol && m_lastSymbol == ")");
         if (std::isdigit(static_cast<unsigned char>(c)) ||
             (c == '.' && !afterValue && std::isdigit(static_cast<unsigned char>(Peek(1))))) {
             return Number(where);
@@ -148,7 +134,47 @@ class Lexer {
         if (c == '#') {
             return DateLiteral(where);
         }
-        if (c == ':') {
+        return Operator(where);
+    }
+
+    // A name or keyword; "Rem" opening a statement is a comment to the line's end.
+    Token Name(Position where, TokenKind previous) {
+        std::string word;
+        while (std::isalnum(static_cast<unsigned char>(Peek())) || Peek() == '_') {
+            word += m_source[m_pos++];
+        }
+        const bool statementStart = previous == TokenKind::Newline || previous == TokenKind::Colon;
+        if (statementStart && Lower(word) == "rem") {
+            SkipToLineEnd();
+            return Next(previous);
+        }
+        return {TokenKind::Identifier, word, 0, 0, where};
+    }
+
+    // "..." with "" for a quote inside; a string never spans lines.
+    Token StringLiteral(Position where) {
+        ++m_pos;
+        std::string text;
+        while (true) {
+            if (AtEnd() || Peek() == '\n' || Peek() == '\r') {
+                Fail(where, 1033, "Unterminated string constant");
+            }
+            if (Peek() == '"') {
+                if (Peek(1) == '"') {
+                    text += '"';
+                    m_pos += 2;
+                    continue;
+                }
+                ++m_pos;
+                return {TokenKind::String, text, 0, 0, where};
+            }
+            text += m_source[m_pos++];
+        }
+    }
+
+    // ":" and the operator and punctuation symbols, longest first.
+    Token Operator(Position where) {
+        if (Peek() == ':') {
             ++m_pos;
             return {TokenKind::Colon, ":", 0, 0, where};
         }
@@ -161,7 +187,7 @@ class Lexer {
                 return {TokenKind::Symbol, symbol, 0, 0, where};
             }
         }
-        Fail(where, 1032, std::string("Invalid character '") + c + "'");
+        Fail(where, 1032, std::string("Invalid character '") + Peek() + "'");
     }
 
     Token Number(Position where) {

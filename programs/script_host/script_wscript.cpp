@@ -7,6 +7,7 @@
 
 #include "script_conversions.h"
 #include "script_dispatch.h"
+#include "script_host_objects_factory.h"
 #include "script_names.h"
 #include "script_text_stream.h"
 #include "text_conversion.h"
@@ -291,8 +292,14 @@ class WScript final : public NativeObject {
                 }
                 return Value::AdoptObject(object);
             }
-            case kGetObject:
-                throw HostError(429, "WScript.GetObject: no running objects or monikers on Linux");
+            case kGetObject: {
+                std::string path;
+                if (!arguments.empty() && !arguments[0].IsMissing() &&
+                    !TextOf(arguments[0], true, path)) {
+                    throw HostError(13, "WScript.GetObject");
+                }
+                ThrowGetObjectUnavailable(path, "WScript.GetObject");
+            }
             case kDisconnectObject:
                 return Value();
             default:

@@ -1,5 +1,5 @@
 // Values keep VBScript's subtypes through arithmetic, comparison and loops, and text is built
-// without copying what is already there.
+// without copying what is already there; the Format functions show numbers as VBScript does.
 #include <gtest/gtest.h>
 
 #include "script_run.h"
@@ -195,6 +195,56 @@ TEST(ScriptText, RepeatedConcatenationAppendsInPlace) {
         expected += static_cast<char>('0' + i % 10);
     }
     EXPECT_EQ(outcome.out, "100000\n" + expected + "\n") << outcome.err;
+}
+
+}  // namespace
+}  // namespace tavrel::script
+
+namespace tavrel::script {
+namespace {
+
+TEST(ScriptFormats, FormatFunctionsTakeTheirOptionsAsVBScriptDefinesThem) {
+    const struct {
+        const char* call;
+        const char* text;
+    } cases[] = {
+        {"FormatNumber(1234.567)", "1,234.57"},
+        {"FormatNumber(-1234.567, 1)", "-1,234.6"},
+        {"FormatNumber(2.5, 0)", "3"},  // half away from zero
+        {"FormatNumber(-2.5, 0)", "-3"},
+        {"FormatNumber(1.005, 2)", "1.01"},  // on the 15 digits shown, not the binary value
+        {"FormatNumber(999.996, 2)", "1,000.00"},
+        {"FormatNumber(0.0004, 2)", "0.00"},
+        {"FormatNumber(0.5, 2, vbFalse)", ".50"},
+        {"FormatNumber(-0.5, 2, vbFalse, vbTrue)", "(.50)"},
+        {"FormatNumber(1234567, 0, , , vbFalse)", "1234567"},
+        {"FormatNumber(1234567, , vbUseDefault, vbUseDefault, vbUseDefault)", "1,234,567.00"},
+        {"FormatNumber(1E+20)", "100,000,000,000,000,000,000.00"},
+        {"FormatNumber(\"7\", 3)", "7.000"},
+        {"FormatCurrency(-1234.5)", "($1,234.50)"},
+        {"FormatCurrency(-1234.5, 0, , vbFalse)", "-$1,235"},
+        {"FormatCurrency(0.25, , vbFalse)", "$.25"},
+        {"FormatPercent(0.1234)", "12.34%"},
+        {"FormatPercent(-0.5, 0, , vbTrue)", "(50%)"},
+        {"FormatPercent(12.5, 1, , , vbFalse)", "1250.0%"},
+    };
+    for (const auto& entry : cases) {
+        const Outcome outcome = RunScript(std::string("WScript.Echo ") + entry.call + "\n");
+        EXPECT_EQ(outcome.out, std::string(entry.text) + "\n") << entry.call << outcome.err;
+    }
+    const struct {
+        const char* call;
+        int number;
+    } errors[] = {
+        {"FormatNumber(\"x\")", 13},      {"FormatNumber(Null)", 13},
+        {"FormatCurrency(1, \"x\")", 13}, {"FormatPercent(1, 256)", 5},
+        {"FormatNumber()", 450},          {"FormatNumber(1, 2, 3, 4, 5, 6)", 450},
+    };
+    for (const auto& entry : errors) {
+        const Outcome outcome = RunScript(std::string("On Error Resume Next\nx = ") + entry.call +
+                                          "\nWScript.Echo Err.Number\n");
+        EXPECT_EQ(outcome.out, std::to_string(entry.number) + "\n") << entry.call;
+    }
 }
 
 }  // namespace

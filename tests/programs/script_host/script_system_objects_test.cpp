@@ -2,6 +2,9 @@
 // WScript.Shell's environment and commands, and WScript's streams.
 #include <gtest/gtest.h>
 
+#include <pwd.h>
+#include <unistd.h>
+
 #include <sstream>
 
 #include "scoped_env.h"
@@ -71,6 +74,66 @@ TEST(ScriptSystemObjects, ShellHasTheEnvironmentAndRunsCommands) {
         "WScript.Echo ex.Status, ex.ExitCode, ex.StdOut.ReadAll, ex.StdErr.ReadAll\n",
         {}, {});
     EXPECT_EQ(run.out, "value|%NO_SUCH_VARIABLE_X%|%\nvalue\n3\n1 2 out err\n") << run.err;
+}
+
+TEST(ScriptSystemObjects, NetworkNamesTheUserAndTheMachine) {
+    char host[256] = {};
+    ASSERT_EQ(gethostname(host, sizeof host - 1), 0);
+    const std::string computer = std::string(host).substr(0, std::string(host).find('.'));
+    const passwd* user = getpwuid(geteuid());
+    ASSERT_NE(user, nullptr);
+    const Outcome run = RunScript(
+        "Set net = CreateObject(\"WScript.Network\")\n"
+        "WScript.Echo net.UserName & \"|\" & net.ComputerName & \"|\" & net.UserDomain\n"
+        "On Error Resume Next\n"
+        "net.MapNetworkDrive \"Z:\", \"\\\\server\\share\"\n"
+        "WScript.Echo Err.Number\n");
+    EXPECT_EQ(run.out, std::string(user->pw_name) + "|" + computer + "|" + computer + "\n438\n")
+        << run.err;
+}
+
+TEST(ScriptSystemObjects, TheOneDriveIsTheRoot) {
+    const Outcome run = RunScript(
+        "Set fso = CreateObject(\"Scripting.FileSystemObject\")\n"
+        "WScript.Echo fso.Drives.Count, TypeName(fso.Drives.Item(\"/\"))\n"
+        "For Each d In fso.Drives\n"
+        "  WScript.Echo d.Path, d.DriveLetter = \"\", d.DriveType, d.IsReady, d.RootFolder.Path\n"
+        "  WScript.Echo d.TotalSize >= d.FreeSpace, d.FreeSpace >= d.AvailableSpace, "
+        "d.TotalSize > 0, Len(d.FileSystem) > 0\n"
+        "Next\n"
+        "WScript.Echo fso.GetDrive(\"/\") & \"|\" & fso.DriveExists(\"/\")\n"
+        "On Error Resume Next\n"
+        "Set c = fso.GetDrive(\"C:\")\n"
+        "WScript.Echo Err.Number, Err.Description\n");
+    EXPECT_EQ(run.out, "1 Drive\n/ -1 2 -1 /\n-1 -1 -1 -1\n/|True\n68 Device unavailable\n")
+        << run.err;
+}
+
+TEST(ScriptSystemObjects, GetObjectNamesWhatLinuxLacks) {
+    const struct {
+        const char* call;
+        const char* description;
+    } cases[] = {
+        {"GetObject(\"winmgmts:\\\\.\\root\\cimv2\")", "WMI (winmgmts:) is not available on Linux"},
+        {"WScript.GetObject(\"WinMgmts:{impersonationLevel=impersonate}\")",
+         "WMI (winmgmts:) is not available on Linux"},
+        {"GetObject(, \"Excel.Application\")", "Linux has no running objects"},
+        {"GetObject(\"/tmp/book.xls\")", "Linux has no running objects"},
+    };
+    for (const auto& entry : cases) {
+        const Outcome handled =
+            RunScript(std::string("On Error Resume Next\nSet x = ") + entry.call +
+                      "\nWScript.Echo Err.Number, Err.Description\n");
+        EXPECT_EQ(handled.out.substr(0, 4), "429 ") << entry.call;
+        EXPECT_NE(handled.out.find(entry.description), std::string::npos) << handled.out;
+        const Outcome unhandled = RunScript(std::string("Set x = ") + entry.call + "\n");
+        EXPECT_EQ(unhandled.code, 1) << entry.call;
+        EXPECT_NE(unhandled.err.find(std::string("runtime error 429: ActiveX component can't "
+                                                 "create object: ") +
+                                     entry.description),
+                  std::string::npos)
+            << unhandled.err;
+    }
 }
 
 TEST(ScriptSystemObjects, AHostThatDoesNotTrustTheScriptGivesNoFilesOrPrograms) {

@@ -13,7 +13,18 @@ WScript.Echo "trig: " & Sin(0) & " " & Cos(0) & " " & Tan(0) & " " & Round(Atn(1
 WScript.Echo "arith: " & (7 / 2) & " " & (7 \ 2) & " " & (7 Mod 3) & " " & (-7 Mod 3) & " " & (2 ^ 10) & " " & (1 / 3)
 WScript.Echo "overflow to long: " & TypeName(32767 + 1) & " " & TypeName(CInt(1) * CInt(1))
 WScript.Echo "text numbers: " & ("5" + 1) & " " & ("5" & 1) & " " & ("2" * "3")
+WScript.Echo "formatnumber: " & FormatNumber(-1234.567) & " " & FormatNumber(0.5, 0) & " " & FormatNumber(2.5, 0) & " " & FormatNumber(1.005, 2) & " " & FormatNumber("12") & " " & FormatNumber(True) & " " & FormatNumber(Empty)
+WScript.Echo "formatnumber options: " & FormatNumber(-0.25, 1, 0, -1, 0) & " " & FormatNumber(-1234.5, 3, -1, -1, 0) & " " & FormatNumber(1234.5, 0, 0, 0, -1) & " " & FormatNumber(0.5, 2, 0) & " " & FormatNumber(123456789, -1, , , -2)
+WScript.Echo "formatnumber small: " & FormatNumber(0.004, 2) & " " & FormatNumber(-0.004, 2) & " " & FormatNumber(12345678.9) & " " & TypeName(FormatNumber(1))
+WScript.Echo "formatcurrency: " & FormatCurrency(-1234.567) & " " & FormatCurrency(1234.5, , , 0) & " " & FormatCurrency(-5, 2, , 0) & " " & FormatCurrency(0.5, 2, 0)
+WScript.Echo "formatpercent: " & FormatPercent(-0.1234) & " " & FormatPercent(1) & " " & FormatPercent(0.00005, 3)
 On Error Resume Next
+x = FormatNumber("abc")
+WScript.Echo "formatnumber text: " & Err.Number
+Err.Clear
+x = FormatNumber(Null)
+WScript.Echo "formatnumber null: " & Err.Number
+Err.Clear
 x = CInt(40000)
 WScript.Echo "cint overflow: " & Err.Number
 Err.Clear

@@ -26,6 +26,7 @@ Dim fixed(1)
 ReDim fixed(2)
 WScript.Echo "fixed redim: " & Err.Number
 Err.Clear
+WScript.Echo "formatnumber large: " & FormatNumber(1E+20)
 Set d = CreateObject("Scripting.Dictionary")
 d("k") = 1
 WScript.Echo "index a call: " & d.Items()(0) & " " & Split("a,b", ",")(1)
