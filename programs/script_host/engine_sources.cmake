@@ -14,6 +14,7 @@ target_sources(tavrel_script_engine PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/script_dispatch.cpp
     ${CMAKE_CURRENT_LIST_DIR}/script_builtins.cpp
     ${CMAKE_CURRENT_LIST_DIR}/script_builtin_arguments.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/script_host_arguments.cpp
     ${CMAKE_CURRENT_LIST_DIR}/script_string_builtins.cpp
     ${CMAKE_CURRENT_LIST_DIR}/script_number_builtins.cpp
     ${CMAKE_CURRENT_LIST_DIR}/script_date_builtins.cpp

@@ -4,6 +4,7 @@
 
 #include "script_builtin_arguments.h"
 #include "script_conversions.h"
+#include "script_host_arguments.h"
 #include "script_host_objects_factory.h"
 #include "script_native_object.h"
 #include "text_conversion.h"
@@ -37,13 +38,6 @@ constexpr NativeObject::Member kMembers[] = {
     {"comparemode", kCompareMode},
     {"_newenum", -4},
 };
-
-Value OneDimensional(std::vector<Value> elements) {
-    ScriptArray array;
-    array.ranks.push_back({0, static_cast<long>(elements.size()) - 1});
-    array.elements = std::move(elements);
-    return Value::Array(std::move(array));
-}
 
 class Dictionary final : public NativeObject {
   public:

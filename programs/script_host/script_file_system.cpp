@@ -10,6 +10,7 @@
 #include "script_builtin_arguments.h"
 #include "script_dates.h"
 #include "script_drives.h"
+#include "script_host_arguments.h"
 #include "script_host_objects_factory.h"
 #include "script_names.h"
 #include "script_text_stream.h"
@@ -18,18 +19,6 @@ namespace tavrel::script {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string TextOfArgument(const std::vector<Value>& arguments, std::size_t index,
-                           const char* member) {
-    if (index >= arguments.size() || arguments[index].IsMissing()) {
-        throw HostError(449, member);
-    }
-    std::string text;
-    if (!TextOf(arguments[index], true, text)) {
-        throw HostError(13, member);
-    }
-    return text;
-}
 
 bool TruthOfArgument(const std::vector<Value>& arguments, std::size_t index, bool fallback) {
     if (index >= arguments.size() || arguments[index].IsMissing()) {
@@ -52,13 +41,6 @@ long long WholeOfArgument(const std::vector<Value>& arguments, std::size_t index
         throw HostError(13);
     }
     return whole;
-}
-
-Value OneDimensional(std::vector<Value> elements) {
-    ScriptArray array;
-    array.ranks.push_back({0, static_cast<long>(elements.size()) - 1});
-    array.elements = std::move(elements);
-    return Value::Array(std::move(array));
 }
 
 // A file's time as a local date.
@@ -174,7 +156,7 @@ class Collection final : public NativeObject {
             return OneDimensional(std::move(items));
         }
         if (id == 0) {
-            const std::string name = TextOfArgument(arguments, 0, "Item");
+            const std::string name = TextOfArgument<std::string>(arguments, 0, "Item");
             for (const std::string& path : m_paths) {
                 if (NameOfPath(path) == name) {
                     return Item(path);
@@ -256,8 +238,8 @@ class Item final : public NativeObject {
         switch (id) {
             case kName:
                 if ((flags & DISPATCH_PROPERTYPUT) != 0) {
-                    const std::string renamed =
-                        ParentOfPath(m_path) + "/" + TextOfArgument(arguments, 0, "Name");
+                    const std::string renamed = ParentOfPath(m_path) + "/" +
+                                                TextOfArgument<std::string>(arguments, 0, "Name");
                     fs::rename(m_path, renamed, error);
                     if (error) {
                         FileError(error, "Name");
@@ -315,7 +297,8 @@ class Item final : public NativeObject {
                 return Value();
             case kCopy:
             case kMove: {
-                std::string target = TextOfArgument(arguments, 0, id == kCopy ? "Copy" : "Move");
+                std::string target =
+                    TextOfArgument<std::string>(arguments, 0, id == kCopy ? "Copy" : "Move");
                 if (fs::is_directory(target, error)) {
                     target = WithoutTrailingSlash(target) + "/" + NameOfPath(m_path);
                 }
@@ -357,8 +340,9 @@ class Item final : public NativeObject {
             case kIsRootFolder:
                 return Value::Boolean(m_path == "/");
             case kCreateTextFile: {
-                const std::string path = WithoutTrailingSlash(m_path) + "/" +
-                                         TextOfArgument(arguments, 0, "CreateTextFile");
+                const std::string path =
+                    WithoutTrailingSlash(m_path) + "/" +
+                    TextOfArgument<std::string>(arguments, 0, "CreateTextFile");
                 if (!TruthOfArgument(arguments, 1, true) && fs::exists(path, error)) {
                     throw HostError(58, path);
                 }
@@ -453,11 +437,13 @@ class FileSystem final : public NativeObject {
 
     Value Call(DISPID id, WORD, std::vector<Value>& arguments) override {
         std::error_code error;
-        const auto path = [&](const char* member) { return TextOfArgument(arguments, 0, member); };
+        const auto path = [&](const char* member) {
+            return TextOfArgument<std::string>(arguments, 0, member);
+        };
         switch (id) {
             case kBuildPath: {
                 std::string base = path("BuildPath");
-                const std::string name = TextOfArgument(arguments, 1, "BuildPath");
+                const std::string name = TextOfArgument<std::string>(arguments, 1, "BuildPath");
                 if (base.empty()) {
                     return Value::Text(name);
                 }
@@ -531,7 +517,7 @@ class FileSystem final : public NativeObject {
             case kMoveFile:
             case kMoveFolder: {
                 const std::string source = path("Copy");
-                std::string target = TextOfArgument(arguments, 1, "Copy");
+                std::string target = TextOfArgument<std::string>(arguments, 1, "Copy");
                 const bool folder = id == kCopyFolder || id == kMoveFolder;
                 if (!fs::exists(source, error) || fs::is_directory(source, error) != folder) {
                     throw HostError(folder ? 76 : 53, source);

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "script_conversions.h"
+#include "script_host_arguments.h"
 #include "script_host_objects_factory.h"
 #include "script_names.h"
 
@@ -15,25 +16,6 @@ namespace tavrel::script {
 namespace {
 
 using Text = std::u16string;
-
-std::u16string TextOfArgument(const std::vector<Value>& arguments, std::size_t index,
-                              const char* member) {
-    if (index >= arguments.size() || arguments[index].IsMissing()) {
-        throw HostError(449, member);
-    }
-    std::u16string text;
-    if (!TextOf(arguments[index], true, text)) {
-        throw HostError(13, member);
-    }
-    return text;
-}
-
-Value OneDimensional(std::vector<Value> elements) {
-    ScriptArray array;
-    array.ranks.push_back({0, static_cast<long>(elements.size()) - 1});
-    array.elements = std::move(elements);
-    return Value::Array(std::move(array));
-}
 
 struct Found {
     std::size_t start;
@@ -161,7 +143,7 @@ class RegExp final : public NativeObject {
                     return Value::Text(m_pattern);
                 }
                 CheckArgumentCount(arguments, 1, 1, "Pattern");
-                m_pattern = TextOfArgument(arguments, 0, "Pattern");
+                m_pattern = TextOfArgument<std::u16string>(arguments, 0, "Pattern");
                 m_code.reset();
                 return Value();
             case kIgnoreCase:
@@ -172,12 +154,12 @@ class RegExp final : public NativeObject {
                 return flag(m_multiline, "Multiline");
             case kTest: {
                 CheckArgumentCount(arguments, 1, 1, "Test");
-                const Text subject = TextOfArgument(arguments, 0, "Test");
+                const Text subject = TextOfArgument<std::u16string>(arguments, 0, "Test");
                 return Value::Boolean(!Search(subject, false).empty());
             }
             case kExecute: {
                 CheckArgumentCount(arguments, 1, 1, "Execute");
-                const Text subject = TextOfArgument(arguments, 0, "Execute");
+                const Text subject = TextOfArgument<std::u16string>(arguments, 0, "Execute");
                 std::vector<Value> matches;
                 for (Found& found : Search(subject, m_global)) {
                     matches.push_back(ValueOfNative(new Match(subject, std::move(found))));
@@ -186,8 +168,8 @@ class RegExp final : public NativeObject {
             }
             case kReplace: {
                 CheckArgumentCount(arguments, 2, 2, "Replace");
-                const Text subject = TextOfArgument(arguments, 0, "Replace");
-                const Text with = TextOfArgument(arguments, 1, "Replace");
+                const Text subject = TextOfArgument<std::u16string>(arguments, 0, "Replace");
+                const Text with = TextOfArgument<std::u16string>(arguments, 1, "Replace");
                 Text result;
                 std::size_t at = 0;
                 for (const Found& found : Search(subject, m_global)) {

@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "script_conversions.h"
+#include "script_host_arguments.h"
 #include "script_host_objects_factory.h"
 #include "script_names.h"
 #include "script_text_stream.h"
@@ -17,25 +18,6 @@ extern char** environ;
 
 namespace tavrel::script {
 namespace {
-
-std::string TextOfArgument(const std::vector<Value>& arguments, std::size_t index,
-                           const char* member) {
-    if (index >= arguments.size() || arguments[index].IsMissing()) {
-        throw HostError(449, member);
-    }
-    std::string text;
-    if (!TextOf(arguments[index], true, text)) {
-        throw HostError(13, member);
-    }
-    return text;
-}
-
-Value OneDimensional(std::vector<Value> elements) {
-    ScriptArray array;
-    array.ranks.push_back({0, static_cast<long>(elements.size()) - 1});
-    array.elements = std::move(elements);
-    return Value::Array(std::move(array));
-}
 
 // %NAME% replaced by the variable's value; unknown names and lone % stay as they are.
 std::string Expand(const std::string& text) {
@@ -104,9 +86,10 @@ class Environment final : public NativeObject {
     Value Call(DISPID id, WORD flags, std::vector<Value>& arguments) override {
         switch (id) {
             case 0: {
-                const std::string name = TextOfArgument(arguments, 0, "Environment");
+                const std::string name = TextOfArgument<std::string>(arguments, 0, "Environment");
                 if ((flags & DISPATCH_PROPERTYPUT) != 0) {
-                    setenv(name.c_str(), TextOfArgument(arguments, 1, "Environment").c_str(), 1);
+                    setenv(name.c_str(),
+                           TextOfArgument<std::string>(arguments, 1, "Environment").c_str(), 1);
                     return Value();
                 }
                 const char* value = std::getenv(name.c_str());
@@ -120,7 +103,7 @@ class Environment final : public NativeObject {
                 return Value::Long(count);
             }
             case 2:
-                unsetenv(TextOfArgument(arguments, 0, "Remove").c_str());
+                unsetenv(TextOfArgument<std::string>(arguments, 0, "Remove").c_str());
                 return Value();
             case -4: {
                 std::vector<Value> all;
@@ -241,7 +224,8 @@ class Shell final : public NativeObject {
         switch (id) {
             case kCurrentDirectory: {
                 if ((flags & DISPATCH_PROPERTYPUT) != 0) {
-                    const std::string folder = TextOfArgument(arguments, 0, "CurrentDirectory");
+                    const std::string folder =
+                        TextOfArgument<std::string>(arguments, 0, "CurrentDirectory");
                     if (chdir(folder.c_str()) != 0) {
                         throw HostError(76, folder);
                     }
@@ -254,9 +238,9 @@ class Shell final : public NativeObject {
                 return ValueOfNative(new Environment());
             case kExpandEnvironmentStrings:
                 return Value::Text(
-                    Expand(TextOfArgument(arguments, 0, "ExpandEnvironmentStrings")));
+                    Expand(TextOfArgument<std::string>(arguments, 0, "ExpandEnvironmentStrings")));
             case kRun: {
-                const std::string command = TextOfArgument(arguments, 0, "Run");
+                const std::string command = TextOfArgument<std::string>(arguments, 0, "Run");
                 bool wait = false;
                 if (arguments.size() > 2 && !arguments[2].IsMissing() &&
                     !ToTruth(arguments[2], wait)) {
@@ -266,7 +250,7 @@ class Shell final : public NativeObject {
                 return Value::Long(RunCommand(command, wait));
             }
             case kExec: {
-                const std::string command = TextOfArgument(arguments, 0, "Exec");
+                const std::string command = TextOfArgument<std::string>(arguments, 0, "Exec");
                 const int out = TemporaryFile();
                 const int err = TemporaryFile();
                 if (out < 0 || err < 0) {
@@ -280,10 +264,10 @@ class Shell final : public NativeObject {
             }
             case kPopup: {
                 // On the terminal: the text, and OK (1) as the answer.
-                const std::string text = TextOfArgument(arguments, 0, "Popup");
+                const std::string text = TextOfArgument<std::string>(arguments, 0, "Popup");
                 std::string title = "Windows Script Host";
                 if (arguments.size() > 2 && !arguments[2].IsMissing()) {
-                    title = TextOfArgument(arguments, 2, "Popup");
+                    title = TextOfArgument<std::string>(arguments, 2, "Popup");
                 }
                 std::cout << title << ": " << text << "\n";
                 std::cout.flush();

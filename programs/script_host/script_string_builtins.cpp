@@ -7,6 +7,7 @@
 #include "script_builtin_arguments.h"
 #include "script_errors.h"
 #include "script_family_tables.h"
+#include "script_host_arguments.h"
 
 namespace tavrel::script {
 namespace {
@@ -284,13 +285,6 @@ Value AscW(const FunctionCall& call) {
         throw CallError(call, 5);
     }
     return Value::Integer(static_cast<SHORT>(text[0]));
-}
-
-Value OneDimensional(std::vector<Value> elements) {
-    ScriptArray array;
-    array.ranks.push_back({0, static_cast<long>(elements.size()) - 1});
-    array.elements = std::move(elements);
-    return Value::Array(std::move(array));
 }
 
 Value Array(const FunctionCall& call) {

@@ -7,6 +7,7 @@
 
 #include "script_conversions.h"
 #include "script_dispatch.h"
+#include "script_host_arguments.h"
 #include "script_host_objects_factory.h"
 #include "script_names.h"
 #include "script_text_stream.h"
@@ -14,13 +15,6 @@
 
 namespace tavrel::script {
 namespace {
-
-Value OneDimensional(std::vector<Value> elements) {
-    ScriptArray array;
-    array.ranks.push_back({0, static_cast<long>(elements.size()) - 1});
-    array.elements = std::move(elements);
-    return Value::Array(std::move(array));
-}
 
 long long WholeOf(const Value& value, const char* member) {
     long long whole = 0;
