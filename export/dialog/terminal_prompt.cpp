@@ -2,10 +2,6 @@
 // standard streams.
 #include "terminal_prompt.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
@@ -13,6 +9,7 @@
 #include <string_view>
 #include <system_error>
 
+#include "controlling_terminal.h"
 #include "save_dialog_texts.h"
 #include "save_path_rules.h"
 
@@ -22,57 +19,6 @@ namespace {
 
 // Longer answers are kept only this far; they are refused as too long anyway.
 constexpr std::size_t kMaxAnswer = 4096;
-
-class Terminal final {
-  public:
-    Terminal() : fd_(::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC)) {}
-    ~Terminal() {
-        if (fd_ >= 0) {
-            ::close(fd_);
-        }
-    }
-    Terminal(const Terminal&) = delete;
-    Terminal& operator=(const Terminal&) = delete;
-
-    bool IsOpen() const { return fd_ >= 0; }
-
-    void Write(std::string_view text) {
-        while (!text.empty()) {
-            const ssize_t count = ::write(fd_, text.data(), text.size());
-            if (count < 0 && errno == EINTR) {
-                continue;
-            }
-            if (count <= 0) {
-                return;
-            }
-            text.remove_prefix(static_cast<std::size_t>(count));
-        }
-    }
-
-    // One line without its end; nothing at end of input or on an error.
-    std::optional<std::string> ReadLine() {
-        std::string line;
-        for (;;) {
-            char byte = 0;
-            const ssize_t count = ::read(fd_, &byte, 1);
-            if (count < 0 && errno == EINTR) {
-                continue;
-            }
-            if (count <= 0) {
-                return std::nullopt;
-            }
-            if (byte == '\n') {
-                return line;
-            }
-            if (line.size() < kMaxAnswer) {
-                line.push_back(byte);
-            }
-        }
-    }
-
-  private:
-    int fd_;
-};
 
 std::string_view Trim(std::string_view text) {
     constexpr std::string_view kBlanks = " \t\r";
@@ -117,7 +63,7 @@ bool Exists(const char* path) {
 
 bool AskSavePathOnTerminal(FileNameBuffer& fileName, const LocalDialogTexts& texts,
                            std::string_view whyNotGraphical) {
-    Terminal terminal;
+    ControllingTerminal terminal(kMaxAnswer);
     if (!terminal.IsOpen()) {
         return false;
     }

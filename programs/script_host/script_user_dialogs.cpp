@@ -1,12 +1,9 @@
 // MsgBox and InputBox: zenity where a display is reachable, else a prompt on the terminal
 // (/dev/tty, whatever the script did with the standard streams), else the answer Enter would
 // give, without waiting, and a note on standard error that says so.
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
-#include <cerrno>
 #include <cstdlib>
 #include <iostream>
 #include <optional>
@@ -16,6 +13,7 @@
 #include <vector>
 
 #include "child_process.h"
+#include "controlling_terminal.h"
 #include "script_builtin_arguments.h"
 #include "script_family_tables.h"
 #include "script_message_box.h"
@@ -62,57 +60,6 @@ std::string WithoutLineEnd(std::string text) {
     }
     return text;
 }
-
-class Terminal final {
-  public:
-    Terminal() : fd_(::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC)) {}
-    ~Terminal() {
-        if (fd_ >= 0) {
-            ::close(fd_);
-        }
-    }
-    Terminal(const Terminal&) = delete;
-    Terminal& operator=(const Terminal&) = delete;
-
-    bool IsOpen() const { return fd_ >= 0; }
-
-    void Write(std::string_view text) {
-        while (!text.empty()) {
-            const ssize_t count = ::write(fd_, text.data(), text.size());
-            if (count < 0 && errno == EINTR) {
-                continue;
-            }
-            if (count <= 0) {
-                return;
-            }
-            text.remove_prefix(static_cast<std::size_t>(count));
-        }
-    }
-
-    // One line without its end; nothing at end of input (Ctrl-D) or on an error.
-    std::optional<std::string> ReadLine() {
-        std::string line;
-        for (;;) {
-            char byte = 0;
-            const ssize_t count = ::read(fd_, &byte, 1);
-            if (count < 0 && errno == EINTR) {
-                continue;
-            }
-            if (count <= 0) {
-                return std::nullopt;
-            }
-            if (byte == '\n') {
-                return WithoutLineEnd(line);
-            }
-            if (line.size() < kMaxTypedLine) {
-                line.push_back(byte);
-            }
-        }
-    }
-
-  private:
-    int fd_;
-};
 
 // A script's text as the terminal shows it: its line breaks as lines, other control bytes
 // (which would drive the terminal) as '?'.
@@ -181,7 +128,7 @@ int AskWithZenity(const std::string& title, const std::string& prompt, const Mes
 
 std::optional<int> AskOnTerminal(const std::string& title, const std::string& prompt,
                                  const MessageBoxButtons& box) {
-    Terminal terminal;
+    ControllingTerminal terminal(kMaxTypedLine);
     if (!terminal.IsOpen()) {
         return std::nullopt;
     }
@@ -194,7 +141,7 @@ std::optional<int> AskOnTerminal(const std::string& title, const std::string& pr
             terminal.Write("\n");
             return AnswerWhenClosed(box);
         }
-        if (const std::optional<int> answer = AnswerOfTypedLine(box, *line)) {
+        if (const std::optional<int> answer = AnswerOfTypedLine(box, WithoutLineEnd(*line))) {
             return answer;
         }
         terminal.Write("Type one of the buttons' names or its first letter.\n");
@@ -245,7 +192,7 @@ Value InputBox(const FunctionCall& call) {
             return Value::Text(confirmed ? WithoutLineEnd(result->output) : std::string());
         }
     }
-    Terminal terminal;
+    ControllingTerminal terminal(kMaxTypedLine);
     if (terminal.IsOpen()) {
         std::cout.flush();
         terminal.Write(Shown(title) + ": " + Shown(prompt) + "\n");
@@ -257,7 +204,8 @@ Value InputBox(const FunctionCall& call) {
             terminal.Write("\n");
             return Value::Text("");
         }
-        return Value::Text(line->empty() ? proposed : *line);
+        const std::string typed = WithoutLineEnd(*line);
+        return Value::Text(typed.empty() ? proposed : typed);
     }
     std::cout.flush();
     std::cerr << "InputBox (no terminal or display, answered \"" << Shown(proposed)
