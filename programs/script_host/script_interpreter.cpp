@@ -212,6 +212,9 @@ void Interpreter::RunCall(const CallStatement& statement) {
         EvaluateMember(target.As<MemberExpression>(), true, statement.arguments);
         return;
     }
+    if (target.kind != Expression::Kind::Name) {
+        throw HostError(13, Describe(target));  // `Me` alone: nothing to call
+    }
     const std::string& name = target.As<NameExpression>().name;
     if (const ProcedureStatement* procedure = FindProcedure(name)) {
         CallProcedure(*procedure, statement.arguments);

@@ -221,6 +221,8 @@ TEST(ScriptLanguage, ClassesHaveFieldsPropertiesAndEvents) {
          "42 43\n"},
         {"Class C\nPrivate secret\nEnd Class\nSet c = New C\nx = c.secret\n", "runtime error 438"},
         {"Set c = New Missing\n", "runtime error 506"},
+        {"Class C\nSub S\nMe\nEnd Sub\nEnd Class\nSet c = New C\nc.S\n", "runtime error 13"},
+        {"Me 1, 2\n", "runtime error 13"},
         {"Class C\nPublic items(2)\nEnd Class\nSet c = New C\nc.items(1) = \"a\"\n"
          "WScript.Echo c.items(1), UBound(c.items)\n",
          "a 2\n"},
