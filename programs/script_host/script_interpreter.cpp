@@ -54,7 +54,7 @@ int Interpreter::Run(const Block& script) {
     m_wscript = ValueOfNative(
         NewWScript({m_context.scriptPath, &m_context.arguments, m_context.in, m_context.out,
                     m_context.err, &m_context.createObject, &m_sleep}));
-    m_frames.clear();
+    ReleaseFrames();
     m_frames.push_back(std::make_unique<Frame>());
     m_procedures.clear();
     Register(script);
@@ -77,7 +77,7 @@ int Interpreter::Run(const Block& script) {
         code = 1;
     }
     // Objects go before their modules may be unloaded.
-    m_frames.clear();
+    ReleaseFrames();
     return code;
 }
 
@@ -315,14 +315,38 @@ Value Interpreter::RunProcedure(const ProcedureStatement& procedure, std::unique
     }
     m_frames.push_back(std::move(frame));
     struct Leave {
-        std::vector<std::unique_ptr<Frame>>& frames;
-        ~Leave() { frames.pop_back(); }  // releasing the procedure's objects
-    } leave{m_frames};
+        Interpreter& interpreter;
+        ~Leave() { interpreter.PopFrame(); }  // releasing the procedure's objects
+    } leave{*this};
     ExecuteBlock(procedure.body);
     if (!procedure.isFunction) {
         return Value();
     }
     return std::move(CurrentFrame().variables[Lower(name)].value);
+}
+
+// The innermost frame's objects go one at a time while the frame is still in place: a
+// Class_Terminate that one of them runs may look up names in it, or call procedures, which push
+// frames of their own.
+void Interpreter::PopFrame() {
+    Frame& frame = *m_frames.back();
+    for (;;) {
+        if (!frame.withObjects.empty()) {
+            const Value gone = std::move(frame.withObjects.back());
+            frame.withObjects.pop_back();
+        } else if (!frame.variables.empty()) {
+            const auto gone = frame.variables.extract(frame.variables.begin());
+        } else {
+            break;
+        }
+    }
+    m_frames.pop_back();
+}
+
+void Interpreter::ReleaseFrames() {
+    while (!m_frames.empty()) {
+        PopFrame();
+    }
 }
 
 bool Interpreter::Truth(const Value& value, const Expression& condition) {

@@ -159,6 +159,9 @@ class Interpreter {
     Variable& AssignedVariable(const std::string& name);
     const ProcedureStatement* FindProcedure(const std::string& name) const;
     Frame& CurrentFrame() { return *m_frames.back(); }
+    // Releases the innermost frame, or all of them (see the definition for the order).
+    void PopFrame();
+    void ReleaseFrames();
     void Report(const RuntimeError& error) const;
     std::size_t StackUsed() const;
     // Throws "Out of stack space" when the expressions and blocks being run use too much of it.

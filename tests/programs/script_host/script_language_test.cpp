@@ -221,6 +221,11 @@ TEST(ScriptLanguage, ClassesHaveFieldsPropertiesAndEvents) {
          "42 43\n"},
         {"Class C\nPrivate secret\nEnd Class\nSet c = New C\nx = c.secret\n", "runtime error 438"},
         {"Set c = New Missing\n", "runtime error 506"},
+        // Objects that end with their frame may still read names and call procedures.
+        {"Class C\nPrivate Sub Class_Terminate\nNote \"bye \" & z\nEnd Sub\nEnd Class\n"
+         "Sub Note(t)\nWScript.Echo t\nEnd Sub\nSub Make\nDim o\nSet o = New C\nEnd Sub\n"
+         "z = \"x\"\nMake\nWScript.Echo \"after\"\nSet a = New C\n",
+         "bye x\nafter\nbye x\n"},
         {"Class C\nSub S\nMe\nEnd Sub\nEnd Class\nSet c = New C\nc.S\n", "runtime error 13"},
         {"Me 1, 2\n", "runtime error 13"},
         {"Class C\nPublic items(2)\nEnd Class\nSet c = New C\nc.items(1) = \"a\"\n"
