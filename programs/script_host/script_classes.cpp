@@ -42,6 +42,7 @@ class ClassInstance final : public NativeObject {
         if (!*m_alive || m_terminated) {
             return;
         }
+        m_dying = true;
         try {
             RunEvent("class_terminate");
         } catch (...) {
@@ -50,6 +51,9 @@ class ClassInstance final : public NativeObject {
     }
 
     void Initialize() { RunEvent("class_initialize"); }
+
+    // In its destructor: no reference to it may be handed out any more.
+    bool Dying() const { return m_dying; }
 
     std::string TypeName() const override { return m_definition.name; }
 
@@ -192,6 +196,7 @@ class ClassInstance final : public NativeObject {
     std::map<DISPID, std::pair<std::string, const void*>> m_members;
     std::string m_defaultName;
     bool m_terminated = false;
+    bool m_dying = false;
 };
 
 // GetRef's object: calling its default member calls the procedure.
@@ -310,6 +315,11 @@ Value Interpreter::CurrentInstance(const MeExpression&) {
     ClassInstance* instance = CurrentFrame().instance;
     if (instance == nullptr) {
         throw HostError(424, "Me");
+    }
+    // Class_Terminate of an object that is being released: a reference kept from here would
+    // outlive it. Its fields and procedures are still reached by name.
+    if (instance->Dying()) {
+        throw HostError(91, "Me");
     }
     instance->AddRef();
     return Value::AdoptObject(instance);

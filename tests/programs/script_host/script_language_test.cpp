@@ -226,6 +226,9 @@ TEST(ScriptLanguage, ClassesHaveFieldsPropertiesAndEvents) {
          "Sub Note(t)\nWScript.Echo t\nEnd Sub\nSub Make\nDim o\nSet o = New C\nEnd Sub\n"
          "z = \"x\"\nMake\nWScript.Echo \"after\"\nSet a = New C\n",
          "bye x\nafter\nbye x\n"},
+        {"Class C\nPrivate Sub Class_Terminate\nOn Error Resume Next\nSet keep = Me\n"
+         "WScript.Echo Err.Number\nEnd Sub\nEnd Class\nSet c = New C\nSet c = Nothing\n",
+         "91\n"},
         {"Class C\nSub S\nMe\nEnd Sub\nEnd Class\nSet c = New C\nc.S\n", "runtime error 13"},
         {"Me 1, 2\n", "runtime error 13"},
         {"Class C\nPublic items(2)\nEnd Class\nSet c = New C\nc.items(1) = \"a\"\n"
