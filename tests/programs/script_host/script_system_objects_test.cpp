@@ -92,6 +92,7 @@ TEST(ScriptSystemObjects, NetworkNamesTheUserAndTheMachine) {
         << run.err;
 }
 
+// In a chroot no mount is listed for its "/", so the file system's name may be empty there.
 TEST(ScriptSystemObjects, TheOneDriveIsTheRoot) {
     const Outcome run = RunScript(
         "Set fso = CreateObject(\"Scripting.FileSystemObject\")\n"
@@ -99,7 +100,7 @@ TEST(ScriptSystemObjects, TheOneDriveIsTheRoot) {
         "For Each d In fso.Drives\n"
         "  WScript.Echo d.Path, d.DriveLetter = \"\", d.DriveType, d.IsReady, d.RootFolder.Path\n"
         "  WScript.Echo d.TotalSize >= d.FreeSpace, d.FreeSpace >= d.AvailableSpace, "
-        "d.TotalSize > 0, Len(d.FileSystem) > 0\n"
+        "d.TotalSize > 0, VarType(d.FileSystem) = vbString\n"
         "Next\n"
         "WScript.Echo fso.GetDrive(\"/\") & \"|\" & fso.DriveExists(\"/\")\n"
         "On Error Resume Next\n"
