@@ -76,22 +76,22 @@ BareClientFloors MeasureBareClient() {
 
     if (pa_context_get_state(context) == PA_CONTEXT_READY) {
         // The component's format and buffering.
-        const pa_sample_spec spec{PA_SAMPLE_S16LE, 32000, 1};
+        const pa_sample_spec format{PA_SAMPLE_S16LE, 32000, 1};
         pa_buffer_attr recordAttr{};
         recordAttr.maxlength = recordAttr.tlength = recordAttr.prebuf = recordAttr.minreq =
             static_cast<std::uint32_t>(-1);
-        recordAttr.fragsize = static_cast<std::uint32_t>(pa_usec_to_bytes(20'000, &spec));
+        recordAttr.fragsize = static_cast<std::uint32_t>(pa_usec_to_bytes(20'000, &format));
         pa_buffer_attr playAttr{};
         playAttr.maxlength = playAttr.prebuf = playAttr.minreq = playAttr.fragsize =
             static_cast<std::uint32_t>(-1);
-        playAttr.tlength = static_cast<std::uint32_t>(pa_usec_to_bytes(50'000, &spec));
+        playAttr.tlength = static_cast<std::uint32_t>(pa_usec_to_bytes(50'000, &format));
         const auto flags =
             static_cast<pa_stream_flags_t>(PA_STREAM_START_CORKED | PA_STREAM_ADJUST_LATENCY);
 
-        pa_stream* record = pa_stream_new(context, "bare capture", &spec, nullptr);
+        pa_stream* record = pa_stream_new(context, "bare capture", &format, nullptr);
         pa_stream_set_state_callback(record, &OnStreamState, loop);
         pa_stream_connect_record(record, nullptr, &recordAttr, flags);
-        pa_stream* play = pa_stream_new(context, "bare playback", &spec, nullptr);
+        pa_stream* play = pa_stream_new(context, "bare playback", &format, nullptr);
         pa_stream_set_state_callback(play, &OnStreamState, loop);
         pa_stream_connect_playback(play, nullptr, &playAttr, flags, nullptr, nullptr);
         if (WaitReady(loop, record) && WaitReady(loop, play)) {
