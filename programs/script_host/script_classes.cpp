@@ -249,7 +249,7 @@ Value Interpreter::EvaluateText(const NameExpression& call) {
     try {
         parsed = Parse("x = " + text);
     } catch (const SyntaxError& error) {
-        throw HostError(error.number, call.name);
+        throw CompilationError(error, call.name);
     }
     if (parsed.size() != 1 || parsed[0]->kind != Statement::Kind::Assign) {
         throw HostError(1002, call.name);
@@ -269,7 +269,7 @@ void Interpreter::ExecuteText(const std::string& name, const ArgumentList& argum
     try {
         *parsed = Parse(text);
     } catch (const SyntaxError& error) {
-        throw HostError(error.number, name);
+        throw CompilationError(error, name);
     }
     Register(*parsed);
     const Block& block = *parsed;

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 
-#include "hresult_text.h"
 #include "script_conversions.h"
 #include "script_dispatch.h"
 #include "script_host_objects_factory.h"
@@ -503,19 +502,7 @@ const ProcedureStatement* Interpreter::FindProcedure(const std::string& name) co
 }
 
 void Interpreter::Report(const RuntimeError& error) const {
-    std::ostream& err = *m_context.err;
-    err << m_context.scriptPath << "(" << error.position.line << ", " << error.position.column
-        << "): runtime error " << error.number << ": " << error.description;
-    if (!error.detail.empty()) {
-        err << ": '" << error.detail << "'";
-    }
-    if (error.hresult != S_OK) {
-        err << " [HRESULT " << com::DescribeHresult(error.hresult) << "]";
-    }
-    if (!error.source.empty() && error.hresult != S_OK) {
-        err << " (" << error.source << ")";
-    }
-    err << "\n";
+    *m_context.err << ErrorReport(m_context.scriptPath, error);
 }
 
 }  // namespace tavrel::script

@@ -143,22 +143,22 @@ Value Interpreter::InvokeObject(IDispatch* object, DISPID id, const std::string&
     for (const auto& reference : prepared.references) {
         reference->variable->value = Value::Adopt(reference->copy);
     }
-    std::string exceptionText;
     if (hr == DISP_E_EXCEPTION) {
         if (exception.pfnDeferredFillIn != nullptr) {
             exception.pfnDeferredFillIn(&exception);
         }
-        if (exception.bstrDescription != nullptr) {
-            exceptionText = Utf8(exception.bstrDescription);
-        }
         const HRESULT raised = exception.scode != S_OK ? exception.scode : hr;
+        RuntimeError error = ObjectError(raised, described);
+        // What the object says of its error is the error's text and source, as it gave them.
+        if (exception.bstrDescription != nullptr && exception.bstrDescription[0] != 0) {
+            error.description = Utf8(exception.bstrDescription);
+        }
+        if (exception.bstrSource != nullptr && exception.bstrSource[0] != 0) {
+            error.source = Utf8(exception.bstrSource);
+        }
         SysFreeString(exception.bstrSource);
         SysFreeString(exception.bstrDescription);
         SysFreeString(exception.bstrHelpFile);
-        RuntimeError error = ObjectError(raised, described);
-        if (!exceptionText.empty()) {
-            error.description = exceptionText;
-        }
         throw error;
     }
     if (FAILED(hr)) {

@@ -11,7 +11,7 @@ TEST(ScriptOperators, WhenBothOperandsAreNoNumbersTheErrorNamesTheLeft) {
     for (const char* op : {"*", "/", "\\", "Mod", "^", "-", "And", "Or"}) {
         const std::string expression = std::string("s ") + op + " t";
         const Outcome outcome = RunScript("s = \"a\" : t = \"b\"\nx = " + expression + "\n");
-        EXPECT_NE(outcome.err.find("(2, 1): runtime error 13: Type mismatch: 's'"),
+        EXPECT_NE(outcome.err.find("(2, 1) Microsoft VBScript runtime error: Type mismatch: 's'"),
                   std::string::npos)
             << expression << ": " << outcome.err;
     }
