@@ -100,34 +100,45 @@ Value Arithmetic(BinaryOperator op, const Number& a, const Number& b) {
     }
 }
 
-bool IsTrue(const Value& value) {
-    Number number;
-    return ToNumber(value, number) && number.AsDouble() != 0;
-}
-
-bool IsAllOnes(const Value& value) {
-    Number number;
-    return ToNumber(value, number) && number.kind != Kind::Double && number.whole == -1;
+// What an operation with Null gives: Null stands for bits that are unknown, so the result is
+// known only where the other operand decides every bit (False And Null is False, True Or Null
+// True, False Imp Null and Null Imp True are True); a known result keeps the other's subtype.
+Value LogicWithNull(BinaryOperator op, const Value& left, const Value& right) {
+    const bool leftNull = left.Type() == VT_NULL;
+    const Value& other = leftNull ? right : left;
+    if (other.Type() == VT_NULL) {
+        return Value::Null();
+    }
+    const Number number = ToWhole(NumberOf(other, leftNull ? Operand::Right : Operand::Left));
+    long long decided = 0;  // the one value of `other` that decides the result, and the result
+    switch (op) {
+        case BinaryOperator::And:
+            decided = 0;
+            break;
+        case BinaryOperator::Or:
+            decided = -1;
+            break;
+        case BinaryOperator::Imp:
+            // Null Imp x is (Not Null) Or x; x Imp Null is (Not x) Or Null.
+            decided = leftNull ? -1 : 0;
+            break;
+        default:
+            return Value::Null();  // Xor and Eqv need every bit of both
+    }
+    if (number.whole != decided) {
+        return Value::Null();
+    }
+    const long long result = op == BinaryOperator::Imp ? -1 : decided;
+    if (other.Type() == VT_BOOL) {
+        return Value::Boolean(result != 0);
+    }
+    return ValueOf(Number::Whole(number.kind, result));
 }
 
 // And, Or, Xor, Eqv, Imp.
 Value Logic(BinaryOperator op, const Value& left, const Value& right) {
-    const bool leftNull = left.Type() == VT_NULL;
-    if (leftNull || right.Type() == VT_NULL) {
-        // Null is unknown: it decides nothing unless the other operand does.
-        const Value& other = leftNull ? right : left;
-        if (other.Type() == VT_NULL || op == BinaryOperator::Xor || op == BinaryOperator::Eqv ||
-            op == BinaryOperator::Imp) {
-            return Value::Null();
-        }
-        if (op == BinaryOperator::And) {
-            Number number;
-            if (!ToNumber(other, number)) {
-                throw ValueError{13, leftNull ? Operand::Right : Operand::Left};
-            }
-            return IsTrue(other) ? Value::Null() : other;
-        }
-        return IsAllOnes(other) ? other : Value::Null();
+    if (left.Type() == VT_NULL || right.Type() == VT_NULL) {
+        return LogicWithNull(op, left, right);
     }
     if (left.Type() == VT_BOOL && right.Type() == VT_BOOL) {
         const bool x = left.Variant().boolVal != VARIANT_FALSE;
