@@ -100,9 +100,10 @@ Value Arithmetic(BinaryOperator op, const Number& a, const Number& b) {
     }
 }
 
-// What an operation with Null gives: Null stands for bits that are unknown, so the result is
-// known only where the other operand decides every bit (False And Null is False, True Or Null
-// True, False Imp Null and Null Imp True are True); a known result keeps the other's subtype.
+// What an operation with Null gives. Null decides nothing: And with a zero is that zero, Or with
+// anything but zero is that value, Imp is (Not x) Or y with the same rule (False Imp Null and
+// Null Imp True are True, 5 Imp Null is Not 5); else, and always for Xor and Eqv, the result is
+// Null. A result keeps the other operand's subtype, Empty being the Integer 0.
 Value LogicWithNull(BinaryOperator op, const Value& left, const Value& right) {
     const bool leftNull = left.Type() == VT_NULL;
     const Value& other = leftNull ? right : left;
@@ -110,25 +111,26 @@ Value LogicWithNull(BinaryOperator op, const Value& left, const Value& right) {
         return Value::Null();
     }
     const Number number = ToWhole(NumberOf(other, leftNull ? Operand::Right : Operand::Left));
-    long long decided = 0;  // the one value of `other` that decides the result, and the result
+    long long result = number.whole;
     switch (op) {
         case BinaryOperator::And:
-            decided = 0;
-            break;
-        case BinaryOperator::Or:
-            decided = -1;
+            if (result != 0) {
+                return Value::Null();
+            }
             break;
         case BinaryOperator::Imp:
-            // Null Imp x is (Not Null) Or x; x Imp Null is (Not x) Or Null.
-            decided = leftNull ? -1 : 0;
+            if (!leftNull) {
+                result = ~result;  // Not x, then Or
+            }
+            [[fallthrough]];
+        case BinaryOperator::Or:
+            if (result == 0) {
+                return Value::Null();
+            }
             break;
         default:
-            return Value::Null();  // Xor and Eqv need every bit of both
+            return Value::Null();
     }
-    if (number.whole != decided) {
-        return Value::Null();
-    }
-    const long long result = op == BinaryOperator::Imp ? -1 : decided;
     if (other.Type() == VT_BOOL) {
         return Value::Boolean(result != 0);
     }

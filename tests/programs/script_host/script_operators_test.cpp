@@ -7,8 +7,8 @@
 namespace tavrel::script {
 namespace {
 
-// Null is unknown bits: a result is known only where the other operand decides every bit, and
-// then keeps that operand's subtype; Empty is the Integer 0.
+// Null decides nothing: And with zero is zero, Or with a value other than zero that value, Imp is
+// (Not x) Or y; a result keeps the other operand's subtype, Empty being the Integer 0.
 TEST(ScriptOperators, LogicWithNullAndEmpty) {
     const struct {
         const char* expression;
@@ -20,9 +20,9 @@ TEST(ScriptOperators, LogicWithNullAndEmpty) {
         {"Null Imp False", "Null "},
         {"Null Imp Null", "Null "},
         {"0 Imp Null", "Integer -1"},
-        {"5 Imp Null", "Null "},
+        {"5 Imp Null", "Integer -6"},
         {"Null Imp -1", "Integer -1"},
-        {"Null Imp 5", "Null "},
+        {"Null Imp 5", "Integer 5"},
         {"CLng(0) Imp Null", "Long -1"},
         {"0.4 Imp Null", "Long -1"},
         {"Empty Imp Null", "Integer -1"},
@@ -36,6 +36,7 @@ TEST(ScriptOperators, LogicWithNullAndEmpty) {
         {"True Or Null", "Boolean True"},
         {"Null Or False", "Null "},
         {"Null Or -1", "Integer -1"},
+        {"Null Or 5", "Integer 5"},
         {"Empty Or Null", "Null "},
         {"True Xor Null", "Null "},
         {"Null Eqv False", "Null "},
