@@ -1,6 +1,9 @@
 // The instances of a script's classes: their variables, and their procedures and properties
 // called through IDispatch or the native call like any object's members.
+#include <iterator>
 #include <map>
+#include <memory>
+#include <vector>
 
 #include "script_conversions.h"
 #include "script_host_objects_factory.h"
@@ -274,6 +277,41 @@ void Interpreter::ExecuteText(const std::string& name, const ArgumentList& argum
     Register(*parsed);
     const Block& block = *parsed;
     m_executed.push_back(std::move(parsed));
+    if (Lower(name) == "executeglobal" && m_frames.size() > 1) {
+        ExecuteInScriptScope(block);
+    } else {
+        ExecuteBlock(block);  // Execute: in the scope it is called from
+    }
+}
+
+// ExecuteGlobal in a procedure: its Dim, its assignments and its names are the script's, so the
+// frames of the calls are set aside while it runs (the procedures it calls push their own). Its
+// On Error starts as the caller's and ends with the text.
+void Interpreter::ExecuteInScriptScope(const Block& block) {
+    Frame& script = *m_frames.front();
+    struct SetAside {
+        SetAside(Interpreter& owner, Frame& script)
+            : interpreter(owner), scriptFrame(script), resumeNext(script.resumeNext) {
+            scriptFrame.resumeNext = interpreter.CurrentFrame().resumeNext;
+            calls.assign(std::make_move_iterator(interpreter.m_frames.begin() + 1),
+                         std::make_move_iterator(interpreter.m_frames.end()));
+            interpreter.m_frames.resize(1);
+            interpreter.m_framesSetAside += calls.size();
+        }
+        ~SetAside() {
+            interpreter.m_framesSetAside -= calls.size();
+            interpreter.m_frames.insert(interpreter.m_frames.end(),
+                                        std::make_move_iterator(calls.begin()),
+                                        std::make_move_iterator(calls.end()));
+            scriptFrame.resumeNext = resumeNext;
+        }
+        SetAside(const SetAside&) = delete;
+        SetAside& operator=(const SetAside&) = delete;
+        Interpreter& interpreter;
+        Frame& scriptFrame;
+        bool resumeNext;
+        std::vector<std::unique_ptr<Frame>> calls;
+    } aside(*this, script);
     ExecuteBlock(block);
 }
 

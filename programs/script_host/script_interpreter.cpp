@@ -309,7 +309,7 @@ Value Interpreter::RunProcedure(const ProcedureStatement& procedure, std::unique
     for (const std::string& local : procedure.locals) {
         frame->variables.emplace(Lower(local), Variable{});  // local before its Dim runs
     }
-    if (StackUsed() > m_callBudget || m_frames.size() >= kMaxCallDepth) {
+    if (StackUsed() > m_callBudget || m_frames.size() + m_framesSetAside >= kMaxCallDepth) {
         throw HostError(28, name);
     }
     m_frames.push_back(std::move(frame));

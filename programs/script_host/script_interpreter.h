@@ -93,6 +93,7 @@ class Interpreter {
     // Eval, Execute, ExecuteGlobal and GetRef (script_classes.cpp): text run as the script's own.
     Value EvaluateText(const NameExpression& call);
     void ExecuteText(const std::string& name, const ArgumentList& arguments);
+    void ExecuteInScriptScope(const Block& block);
     Value ReferenceTo(const NameExpression& call);
     void Register(const Block& block);
     Value NewInstance(const NewExpression& expression);
@@ -171,6 +172,7 @@ class Interpreter {
 
     HostContext m_context;
     std::vector<std::unique_ptr<Frame>> m_frames;  // the script's, then each call's
+    std::size_t m_framesSetAside = 0;  // calls whose frames an ExecuteGlobal keeps out of sight
     std::map<std::string, const ProcedureStatement*> m_procedures;  // by lower-case name
     std::map<std::string, const ClassStatement*> m_classes;         // by lower-case name
     std::vector<std::unique_ptr<Block>> m_executed;  // what Execute ran: its procedures live on

@@ -67,6 +67,38 @@ TEST(ScriptLanguage, StatementsRunAsVBScriptRunsThem) {
     });
 }
 
+// ExecuteGlobal in a procedure or a method defines and changes the script's names, past a local
+// of the same name; Execute stays in the procedure's scope; an error in the text reaches the
+// procedure's handler.
+TEST(ScriptLanguage, ExecuteGlobalRunsInTheScriptsScopeFromAnyProcedure) {
+    ExpectCases({
+        {"Sub Define\nExecuteGlobal \"Dim g : g = 5 : Sub Later : WScript.Echo \"\"later\"\", g : "
+         "End Sub\"\nEnd Sub\nDefine\nWScript.Echo g\nLater\n",
+         "5\nlater 5\n"},
+        {"x = 1\nSub S\nDim x : x = 2\nExecuteGlobal \"x = x + 10\"\nWScript.Echo x\nEnd Sub\nS\n"
+         "WScript.Echo x\n",
+         "2\n11\n"},
+        {"Sub S\nExecute \"y = 4\"\nWScript.Echo y\nEnd Sub\nS\nWScript.Echo IsEmpty(y)\n",
+         "4\n-1\n"},
+        {"Class C\nPrivate f\nSub M\nf = 3\nExecuteGlobal \"z = 7 : f = 8\"\nWScript.Echo f\nEnd "
+         "Sub\n"
+         "End Class\nSet o = New C\no.M\nWScript.Echo z, f\n",
+         "3\n7 8\n"},
+        {"Function Outer\nInner\nOuter = h\nEnd Function\nSub Inner\nExecuteGlobal \"h = 9\"\n"
+         "End Sub\nWScript.Echo Outer, h\n",
+         "9 9\n"},
+        {"Sub S\nOn Error Resume Next\nExecuteGlobal \"q = 1 / 0 : r = 2\"\n"
+         "WScript.Echo Err.Number, r\nEnd Sub\nS\nq = 1 / 0\n",
+         "(7, 1) Microsoft VBScript runtime error: Division by zero"},
+        {"Sub S\nExecuteGlobal \"On Error Resume Next\"\nx = 1 / 0\nEnd Sub\nS\n",
+         "(3, 1) Microsoft VBScript runtime error: Division by zero"},
+    });
+    const Outcome handled = RunScript(
+        "Sub S\nOn Error Resume Next\nExecuteGlobal \"q = 1 / 0 : r = 2\"\n"
+        "WScript.Echo Err.Number, r\nEnd Sub\nS\n");
+    EXPECT_EQ(handled.out, "11 2\n") << handled.err;
+}
+
 TEST(ScriptLanguage, ArraysOfAnyRankResizeAndKeepWhatPreserveKeeps) {
     ExpectCases({
         {"Dim a(2)\na(0) = \"x\" : a(2) = 3\nWScript.Echo LBound(a), UBound(a), a(0), a(2)\n",
