@@ -267,25 +267,37 @@ bool Interpreter::DoContinues(const DoStatement& statement) {
     return Truth(Evaluate(condition), condition) != statement.until;
 }
 
-Value Interpreter::CallProcedure(const ProcedureStatement& procedure,
-                                 const ArgumentList& arguments) {
-    const std::string& name = procedure.name;
-    if (arguments.size() != procedure.parameters.size()) {
-        throw HostError(450, name);
+std::unique_ptr<Interpreter::Frame> Interpreter::BindArguments(const ProcedureStatement& procedure,
+                                                               const ArgumentList& arguments,
+                                                               const Value* assigned,
+                                                               ElementsPassed& elements) {
+    const std::size_t given = arguments.size() + (assigned != nullptr ? 1 : 0);
+    if (given != procedure.parameters.size()) {
+        throw HostError(450, procedure.name);
     }
-    // Arguments are evaluated where the call is; a variable is passed by reference unless the
-    // parameter is ByVal (an expression, also a variable in parentheses, is passed by value).
+    // Arguments are evaluated where the call is, first to last.
     auto frame = std::make_unique<Frame>();
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const Expression& argument = *arguments[i];
         const ProcedureStatement::Parameter& declared = procedure.parameters[i];
         Variable parameter;
         Variable* passed = nullptr;
-        if (!declared.byValue && argument.kind == Expression::Kind::Name &&
-            !argument.As<NameExpression>().hasArguments) {
-            passed = FindVariable(argument.As<NameExpression>().name);
-            if (passed != nullptr && passed->constant) {
-                passed = nullptr;  // a constant goes by value
+        if (!declared.byValue && argument.kind == Expression::Kind::Name) {
+            const auto& name = argument.As<NameExpression>();
+            Variable* variable = FindVariable(name.name);
+            if (variable != nullptr && variable->constant) {
+                variable = nullptr;  // a constant goes by value
+            }
+            if (variable != nullptr && !name.hasArguments) {
+                passed = variable;
+            } else if (variable != nullptr && variable->value.IsArray() &&
+                       !(FindProcedure(name.name) != nullptr)) {
+                std::vector<long> indices = IndicesOf(name.arguments, name.name);
+                Value* element = variable->value.MutableArray().Element(indices);
+                if (element == nullptr) {
+                    throw HostError(9, name.name);
+                }
+                passed = &elements.Add(*variable, std::move(indices), *element);
             }
         }
         if (passed != nullptr) {
@@ -295,6 +307,16 @@ Value Interpreter::CallProcedure(const ProcedureStatement& procedure,
         }
         frame->variables[Lower(declared.name)] = std::move(parameter);
     }
+    if (assigned != nullptr) {
+        frame->variables[Lower(procedure.parameters.back().name)].value = *assigned;
+    }
+    return frame;
+}
+
+Value Interpreter::CallProcedure(const ProcedureStatement& procedure,
+                                 const ArgumentList& arguments) {
+    ElementsPassed elements;
+    std::unique_ptr<Frame> frame = BindArguments(procedure, arguments, nullptr, elements);
     // A class's procedure called by its bare name runs on the instance of its caller.
     return RunProcedure(procedure, std::move(frame), CurrentFrame().instance);
 }

@@ -94,6 +94,22 @@ Value Interpreter::CallObject(IDispatch* object, const MemberExpression& member,
 Value Interpreter::InvokeObject(IDispatch* object, DISPID id, const std::string& described,
                                 WORD flags, const ArgumentList& arguments, const Value* assigned) {
     if (NativeObject* native = AsNative(object)) {
+        // A method of the script's own class takes variables by reference, as a Sub does.
+        const std::size_t count = arguments.size() + (assigned != nullptr ? 1 : 0);
+        if (const ProcedureStatement* method = InstanceMethod(*native, id, flags, count)) {
+            object->AddRef();  // the object lives through its own call
+            const Value held = Value::AdoptObject(object);
+            ElementsPassed elements;
+            std::unique_ptr<Frame> frame = BindArguments(*method, arguments, assigned, elements);
+            try {
+                return RunInstanceMethod(*native, *method, std::move(frame));
+            } catch (RuntimeError& error) {
+                if (error.detail.empty()) {
+                    error.detail = described;
+                }
+                throw;
+            }
+        }
         std::vector<Value> values;
         values.reserve(arguments.size() + 1);
         for (const ExpressionPtr& argument : arguments) {

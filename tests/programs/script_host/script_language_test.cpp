@@ -99,6 +99,46 @@ TEST(ScriptLanguage, ExecuteGlobalRunsInTheScriptsScopeFromAnyProcedure) {
     EXPECT_EQ(handled.out, "11 2\n") << handled.err;
 }
 
+// A variable, a field or an array element given alone to a method of the script's own class goes
+// by reference, however the method is reached; parentheses, ByVal, a constant or a member pass a
+// value. An element is written back after the call, unless the call removed it.
+TEST(ScriptLanguage, ClassMethodsTakeVariablesByReference) {
+    const std::string counter =
+        "Class Counter\nPublic f\nPublic Sub Bump(v)\nv = v + 1\nEnd Sub\n"
+        "Public Function Twice(v)\nv = v * 2 : Twice = v\nEnd Function\n"
+        "Public Sub Keep(ByVal v)\nv = 0\nEnd Sub\n"
+        "Public Property Let Limit(v, w)\nv = v + w\nEnd Property\n"
+        "Public Sub BumpOwn\nBump f\nMe.Bump f\nEnd Sub\nEnd Class\n"
+        "Set o = New Counter\nx = 1\n";
+    const struct {
+        const char* script;
+        const char* printed;
+    } cases[] = {
+        {"o.Bump x\nCall o.Bump(x)\nWScript.Echo x\n", "3\n"},
+        {"o.Bump (x)\no.Keep x\nWScript.Echo x\n", "1\n"},
+        {"y = o.Twice(x)\nWScript.Echo x, y\n", "2 2\n"},
+        {"With o\n.Bump x\nEnd With\nWScript.Echo x\n", "2\n"},
+        {"o.Limit(x) = 5\nWScript.Echo x\n", "6\n"},
+        {"o.f = 10\no.BumpOwn\no.Bump o.f\nWScript.Echo o.f\n", "12\n"},
+        {"Dim a(2)\na(1) = 5\no.Bump a(1)\nCall o.Bump(a(1 + 0))\nWScript.Echo a(1)\n", "7\n"},
+        {"Const C = 4\no.Bump C\nWScript.Echo C\n", "4\n"},
+        {"Sub S(v)\nv = \"set\"\nEnd Sub\nDim m(1, 1)\nS m(1, 0)\nWScript.Echo m(1, 0)\n", "set\n"},
+        {"Sub Shrink(v)\na = Array(7)\nv = 9\nEnd Sub\nReDim a(3)\nShrink a(2)\n"
+         "WScript.Echo UBound(a), a(0)\n",
+         "0 7\n"},
+        {"Sub Fail(v)\nv = 8\nx = 1 / 0\nEnd Sub\nDim a(0)\nOn Error Resume Next\nFail a(0)\n"
+         "WScript.Echo a(0), Err.Number\n",
+         "8 11\n"},
+    };
+    for (const auto& entry : cases) {
+        const Outcome outcome = RunScript(counter + entry.script);
+        EXPECT_EQ(outcome.out, entry.printed) << entry.script << outcome.err;
+    }
+    // The arguments are still counted against the method's parameters.
+    EXPECT_NE(RunScript(counter + "o.Bump x, x\n").err.find("Wrong number of arguments"),
+              std::string::npos);
+}
+
 TEST(ScriptLanguage, ArraysOfAnyRankResizeAndKeepWhatPreserveKeeps) {
     ExpectCases({
         {"Dim a(2)\na(0) = \"x\" : a(2) = 3\nWScript.Echo LBound(a), UBound(a), a(0), a(2)\n",
