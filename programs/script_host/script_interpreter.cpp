@@ -60,7 +60,7 @@ int Interpreter::Run(const Block& script) {
     m_stackBase = static_cast<const char*>(__builtin_frame_address(0));
     // Procedure calls may use half of the stack, so that the deepest call still has room for its
     // expressions; those stop at three quarters, leaving room for the objects they call.
-    const std::size_t stack = StackSize();
+    const std::size_t stack = StackRoomBelow(m_stackBase);
     m_callBudget = stack / 2;
     m_expressionBudget = stack / 4 * 3;
     int code = 0;
