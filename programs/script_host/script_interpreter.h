@@ -189,6 +189,9 @@ class Interpreter {
     // The same on a member by its DISPID (DISPID_VALUE: the default member, d("key")).
     Value InvokeObject(IDispatch* object, DISPID id, const std::string& described, WORD flags,
                        const ArgumentList& arguments, const Value* assigned = nullptr);
+    // The same, with the text for an error made only when there is one.
+    Value InvokeObject(IDispatch* object, DISPID id, const std::function<std::string()>& describe,
+                       WORD flags, const ArgumentList& arguments, const Value* assigned);
     PreparedArguments PrepareArguments(const ArgumentList& arguments, const Value* assigned);
 
     // WScript and Err (script_host_objects.cpp).

@@ -88,11 +88,20 @@ Value Interpreter::CallObject(IDispatch* object, const MemberExpression& member,
     if (FAILED(hr)) {
         throw ObjectError(hr, Describe(member));
     }
-    return InvokeObject(object, id, Describe(member), flags, arguments, assigned);
+    // The member's text is made only for an error: a chain of many members calls each in turn.
+    return InvokeObject(
+        object, id, [&member] { return Describe(member); }, flags, arguments, assigned);
 }
 
 Value Interpreter::InvokeObject(IDispatch* object, DISPID id, const std::string& described,
                                 WORD flags, const ArgumentList& arguments, const Value* assigned) {
+    return InvokeObject(
+        object, id, [&described] { return described; }, flags, arguments, assigned);
+}
+
+Value Interpreter::InvokeObject(IDispatch* object, DISPID id,
+                                const std::function<std::string()>& describe, WORD flags,
+                                const ArgumentList& arguments, const Value* assigned) {
     if (NativeObject* native = AsNative(object)) {
         // A method of the script's own class takes variables by reference, as a Sub does.
         const std::size_t count = arguments.size() + (assigned != nullptr ? 1 : 0);
@@ -105,7 +114,7 @@ Value Interpreter::InvokeObject(IDispatch* object, DISPID id, const std::string&
                 return RunInstanceMethod(*native, *method, std::move(frame));
             } catch (RuntimeError& error) {
                 if (error.detail.empty()) {
-                    error.detail = described;
+                    error.detail = describe();
                 }
                 throw;
             }
@@ -139,7 +148,7 @@ Value Interpreter::InvokeObject(IDispatch* object, DISPID id, const std::string&
             }
         } catch (RuntimeError& error) {
             if (error.detail.empty()) {
-                error.detail = described;
+                error.detail = describe();
             }
             throw;
         }
@@ -164,7 +173,7 @@ Value Interpreter::InvokeObject(IDispatch* object, DISPID id, const std::string&
             exception.pfnDeferredFillIn(&exception);
         }
         const HRESULT raised = exception.scode != S_OK ? exception.scode : hr;
-        RuntimeError error = ObjectError(raised, described);
+        RuntimeError error = ObjectError(raised, describe());
         // What the object says of its error is the error's text and source, as it gave them.
         if (exception.bstrDescription != nullptr && exception.bstrDescription[0] != 0) {
             error.description = Utf8(exception.bstrDescription);
@@ -179,7 +188,7 @@ Value Interpreter::InvokeObject(IDispatch* object, DISPID id, const std::string&
     }
     if (FAILED(hr)) {
         VariantClear(&result);
-        throw ObjectError(hr, described);
+        throw ObjectError(hr, describe());
     }
     return Value::Adopt(result);
 }
