@@ -66,7 +66,7 @@ Value CreateObject(const FunctionCall& call) {
     if (FAILED(hr) || object == nullptr) {
         RuntimeError error = HostError(429, progId);
         error.hresult = FAILED(hr) ? hr : E_NOINTERFACE;
-        error.source = explanation;
+        error.explanation = explanation;
         throw error;
     }
     return Value::AdoptObject(object);

@@ -1,6 +1,9 @@
 // The instances of a script's classes: their variables, and their procedures and properties
 // called through IDispatch or the native call like any object's members.
+#include <iterator>
 #include <map>
+#include <memory>
+#include <vector>
 
 #include "script_conversions.h"
 #include "script_host_objects_factory.h"
@@ -63,39 +66,15 @@ class ClassInstance final : public NativeObject {
     }
 
     Value Call(DISPID id, WORD flags, std::vector<Value>& arguments) override {
-        std::string name;
-        if (id == DISPID_VALUE) {
-            if (m_defaultName.empty()) {
-                throw HostError(438, m_definition.name);
-            }
-            name = m_defaultName;
-        } else {
-            const auto found = m_members.find(id);
-            if (found == m_members.end()) {
-                throw HostError(438, m_definition.name);
-            }
-            name = found->second.first;
+        const std::string name = MemberName(id);
+        if (name.empty()) {
+            throw HostError(438, m_definition.name);
         }
         const bool put = (flags & (DISPATCH_PROPERTYPUT | DISPATCH_PROPERTYPUTREF)) != 0;
         if (const auto field = m_fields.find(name); field != m_fields.end()) {
             return FieldCall(field->second.value, name, put, arguments);
         }
-        using Role = ProcedureStatement::Role;
-        const ProcedureStatement* chosen = nullptr;
-        for (const ProcedureStatement* procedure : m_procedures[name]) {
-            const Role role = procedure->role;
-            if (put) {
-                if (role == Role::PropertyLet &&
-                    (chosen == nullptr || (flags & DISPATCH_PROPERTYPUT))) {
-                    chosen = procedure;
-                } else if (role == Role::PropertySet &&
-                           (chosen == nullptr || (flags & DISPATCH_PROPERTYPUTREF))) {
-                    chosen = procedure;
-                }
-            } else if (role != Role::PropertyLet && role != Role::PropertySet) {
-                chosen = procedure;
-            }
-        }
+        const ProcedureStatement* chosen = Chosen(name, flags);
         if (chosen == nullptr) {
             throw HostError(put ? 440 : 438, m_definition.name + "." + name);
         }
@@ -106,12 +85,29 @@ class ClassInstance final : public NativeObject {
         for (std::size_t i = 0; i < arguments.size(); ++i) {
             frame->variables[Lower(chosen->parameters[i].name)].value = std::move(arguments[i]);
         }
+        return Run(*chosen, std::move(frame));
+    }
+
+    // The procedure a call from the script runs, when it takes `count` arguments; nullptr for a
+    // field, an unknown member or another count (Call reports those, or finds the default member
+    // of what a property gives).
+    const ProcedureStatement* Method(DISPID id, WORD flags, std::size_t count) const {
+        const std::string name = MemberName(id);
+        if (name.empty() || m_fields.count(name) != 0) {
+            return nullptr;
+        }
+        const ProcedureStatement* chosen = Chosen(name, flags);
+        return chosen != nullptr && chosen->parameters.size() == count ? chosen : nullptr;
+    }
+
+    // Runs one of its procedures in `frame`, which holds the parameters.
+    Value Run(const ProcedureStatement& procedure, std::unique_ptr<Interpreter::Frame> frame) {
         AddRef();  // Me lives while its procedure runs
         struct Keep {
             ClassInstance* self;
             ~Keep() { self->Release(); }
         } keep{this};
-        return m_interpreter.RunProcedure(*chosen, std::move(frame), this);
+        return m_interpreter.RunProcedure(procedure, std::move(frame), this);
     }
 
     Interpreter::Variable* Field(const std::string& lowerName) {
@@ -143,6 +139,41 @@ class ClassInstance final : public NativeObject {
     }
 
   private:
+    // The lower-case name of a public member, empty for none.
+    std::string MemberName(DISPID id) const {
+        if (id == DISPID_VALUE) {
+            return m_defaultName;
+        }
+        const auto found = m_members.find(id);
+        return found == m_members.end() ? std::string() : found->second.first;
+    }
+
+    // The procedure of that name for a get or a call, or for a Let or Set.
+    const ProcedureStatement* Chosen(const std::string& name, WORD flags) const {
+        const auto procedures = m_procedures.find(name);
+        if (procedures == m_procedures.end()) {
+            return nullptr;
+        }
+        using Role = ProcedureStatement::Role;
+        const bool put = (flags & (DISPATCH_PROPERTYPUT | DISPATCH_PROPERTYPUTREF)) != 0;
+        const ProcedureStatement* chosen = nullptr;
+        for (const ProcedureStatement* procedure : procedures->second) {
+            const Role role = procedure->role;
+            if (put) {
+                if (role == Role::PropertyLet &&
+                    (chosen == nullptr || (flags & DISPATCH_PROPERTYPUT))) {
+                    chosen = procedure;
+                } else if (role == Role::PropertySet &&
+                           (chosen == nullptr || (flags & DISPATCH_PROPERTYPUTREF))) {
+                    chosen = procedure;
+                }
+            } else if (role != Role::PropertyLet && role != Role::PropertySet) {
+                chosen = procedure;
+            }
+        }
+        return chosen;
+    }
+
     Value FieldCall(Value& field, const std::string& name, bool put,
                     std::vector<Value>& arguments) {
         if (arguments.size() == (put ? 1u : 0u)) {
@@ -249,7 +280,7 @@ Value Interpreter::EvaluateText(const NameExpression& call) {
     try {
         parsed = Parse("x = " + text);
     } catch (const SyntaxError& error) {
-        throw HostError(error.number, call.name);
+        throw CompilationError(error, call.name);
     }
     if (parsed.size() != 1 || parsed[0]->kind != Statement::Kind::Assign) {
         throw HostError(1002, call.name);
@@ -269,11 +300,46 @@ void Interpreter::ExecuteText(const std::string& name, const ArgumentList& argum
     try {
         *parsed = Parse(text);
     } catch (const SyntaxError& error) {
-        throw HostError(error.number, name);
+        throw CompilationError(error, name);
     }
     Register(*parsed);
     const Block& block = *parsed;
     m_executed.push_back(std::move(parsed));
+    if (Lower(name) == "executeglobal" && m_frames.size() > 1) {
+        ExecuteInScriptScope(block);
+    } else {
+        ExecuteBlock(block);  // Execute: in the scope it is called from
+    }
+}
+
+// ExecuteGlobal in a procedure: its Dim, its assignments and its names are the script's, so the
+// frames of the calls are set aside while it runs (the procedures it calls push their own). Its
+// On Error starts as the caller's and ends with the text.
+void Interpreter::ExecuteInScriptScope(const Block& block) {
+    Frame& script = *m_frames.front();
+    struct SetAside {
+        SetAside(Interpreter& owner, Frame& script)
+            : interpreter(owner), scriptFrame(script), resumeNext(script.resumeNext) {
+            scriptFrame.resumeNext = interpreter.CurrentFrame().resumeNext;
+            calls.assign(std::make_move_iterator(interpreter.m_frames.begin() + 1),
+                         std::make_move_iterator(interpreter.m_frames.end()));
+            interpreter.m_frames.resize(1);
+            interpreter.m_framesSetAside += calls.size();
+        }
+        ~SetAside() {
+            interpreter.m_framesSetAside -= calls.size();
+            interpreter.m_frames.insert(interpreter.m_frames.end(),
+                                        std::make_move_iterator(calls.begin()),
+                                        std::make_move_iterator(calls.end()));
+            scriptFrame.resumeNext = resumeNext;
+        }
+        SetAside(const SetAside&) = delete;
+        SetAside& operator=(const SetAside&) = delete;
+        Interpreter& interpreter;
+        Frame& scriptFrame;
+        bool resumeNext;
+        std::vector<std::unique_ptr<Frame>> calls;
+    } aside(*this, script);
     ExecuteBlock(block);
 }
 
@@ -323,6 +389,17 @@ Value Interpreter::CurrentInstance(const MeExpression&) {
     }
     instance->AddRef();
     return Value::AdoptObject(instance);
+}
+
+const ProcedureStatement* Interpreter::InstanceMethod(NativeObject& object, DISPID id, WORD flags,
+                                                      std::size_t count) {
+    const auto* instance = dynamic_cast<const ClassInstance*>(&object);
+    return instance != nullptr ? instance->Method(id, flags, count) : nullptr;
+}
+
+Value Interpreter::RunInstanceMethod(NativeObject& object, const ProcedureStatement& method,
+                                     std::unique_ptr<Frame> frame) {
+    return static_cast<ClassInstance&>(object).Run(method, std::move(frame));
 }
 
 Interpreter::Variable* Interpreter::InstanceField(ClassInstance& instance,

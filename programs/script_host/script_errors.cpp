@@ -1,5 +1,7 @@
 #include "script_errors.h"
 
+#include <cstdio>
+
 #include "hresult_text.h"
 
 namespace tavrel::script {
@@ -85,10 +87,62 @@ const char* HostText(int number) {
 RuntimeError HostError(int number, const std::string& detail) {
     RuntimeError error;
     error.number = number;
-    error.description = HostText(number);
-    error.source = "tavrel-script runtime error";
+    error.detail = detail;
+    // The language's numbers are 16 bits; others (vbObjectError + n) are the script's own and
+    // have neither a text nor a source unless the script gives them.
+    if (number > 0 && number <= 0xFFFF) {
+        error.description = HostText(number);
+        error.source = kRuntimeErrorSource;
+    }
+    return error;
+}
+
+RuntimeError CompilationError(const SyntaxError& syntax, const std::string& detail) {
+    RuntimeError error;
+    error.number = syntax.number;
+    error.description = syntax.what();
+    error.source = kCompilationErrorSource;
     error.detail = detail;
     return error;
+}
+
+namespace {
+
+std::string ReportLine(const std::string& scriptPath, Position position, const std::string& source,
+                       const std::string& description) {
+    return scriptPath + "(" + std::to_string(position.line) + ", " +
+           std::to_string(position.column) + ") " + (source.empty() ? "(null)" : source) + ": " +
+           description;
+}
+
+}  // namespace
+
+std::string ErrorReport(const std::string& scriptPath, const RuntimeError& error) {
+    std::string description = error.description;
+    if (description.empty()) {
+        description = com::HresultMessage(static_cast<HRESULT>(error.number));
+    }
+    if (description.empty()) {
+        char number[16];
+        std::snprintf(number, sizeof number, "0x%08X", static_cast<unsigned>(error.number));
+        description = number;
+    }
+    if (!error.detail.empty()) {
+        description += ": '" + error.detail + "'";
+    }
+    std::string report = ReportLine(scriptPath, error.position, error.source, description) + "\n";
+    if (error.hresult != S_OK) {
+        report += "    HRESULT " + com::DescribeHresult(error.hresult);
+        if (!error.explanation.empty()) {
+            report += " (" + error.explanation + ")";
+        }
+        report += "\n";
+    }
+    return report;
+}
+
+std::string ErrorReport(const std::string& scriptPath, const SyntaxError& error) {
+    return ReportLine(scriptPath, error.position, kCompilationErrorSource, error.what()) + "\n";
 }
 
 RuntimeError ObjectError(HRESULT hr, const std::string& detail) {

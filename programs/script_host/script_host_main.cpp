@@ -2,12 +2,13 @@
 // VBScript file, creating objects through the registry file (libtavrel-client) after the host's
 // own (Scripting.Dictionary, Scripting.FileSystemObject, WScript.Shell). The exit code is
 // WScript.Quit's, 0 at the end of the script, 1 after a syntax or unhandled runtime error
-// (reported on standard error with the line and the HRESULT's meaning; not under //B) or when
-// //T's seconds run out.
+// (reported on standard error as cscript reports it, with the script's full path, the line and
+// the column; not under //B) or when //T's seconds run out.
 #include <sys/stat.h>
 #include <unistd.h>
 #include <csignal>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -149,6 +150,13 @@ int main(int argc, char** argv) {
     if (!ReadScript(scriptPath, text)) {
         return 1;
     }
+    // Errors name the script by its full path, as WScript.ScriptFullName does, whatever folder
+    // the script moves to.
+    std::error_code noPath;
+    const std::filesystem::path full = std::filesystem::absolute(scriptPath, noPath);
+    if (!noPath) {
+        scriptPath = full.lexically_normal().string();
+    }
 
     // Under //B errors are not shown; the exit code still tells.
     std::ostringstream hidden;
@@ -157,8 +165,7 @@ int main(int argc, char** argv) {
     try {
         script = tavrel::script::Parse(text);
     } catch (const tavrel::script::SyntaxError& error) {
-        errors << scriptPath << "(" << error.position.line << ", " << error.position.column
-               << "): syntax error " << error.number << ": " << error.what() << "\n";
+        errors << tavrel::script::ErrorReport(scriptPath, error);
         return 1;
     }
     if (switches.timeout > 0) {

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 
-#include "hresult_text.h"
 #include "script_conversions.h"
 #include "script_dispatch.h"
 #include "script_host_objects_factory.h"
@@ -61,7 +60,7 @@ int Interpreter::Run(const Block& script) {
     m_stackBase = static_cast<const char*>(__builtin_frame_address(0));
     // Procedure calls may use half of the stack, so that the deepest call still has room for its
     // expressions; those stop at three quarters, leaving room for the objects they call.
-    const std::size_t stack = StackSize();
+    const std::size_t stack = StackRoomBelow(m_stackBase);
     m_callBudget = stack / 2;
     m_expressionBudget = stack / 4 * 3;
     int code = 0;
@@ -268,25 +267,37 @@ bool Interpreter::DoContinues(const DoStatement& statement) {
     return Truth(Evaluate(condition), condition) != statement.until;
 }
 
-Value Interpreter::CallProcedure(const ProcedureStatement& procedure,
-                                 const ArgumentList& arguments) {
-    const std::string& name = procedure.name;
-    if (arguments.size() != procedure.parameters.size()) {
-        throw HostError(450, name);
+std::unique_ptr<Interpreter::Frame> Interpreter::BindArguments(const ProcedureStatement& procedure,
+                                                               const ArgumentList& arguments,
+                                                               const Value* assigned,
+                                                               ElementsPassed& elements) {
+    const std::size_t given = arguments.size() + (assigned != nullptr ? 1 : 0);
+    if (given != procedure.parameters.size()) {
+        throw HostError(450, procedure.name);
     }
-    // Arguments are evaluated where the call is; a variable is passed by reference unless the
-    // parameter is ByVal (an expression, also a variable in parentheses, is passed by value).
+    // Arguments are evaluated where the call is, first to last.
     auto frame = std::make_unique<Frame>();
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const Expression& argument = *arguments[i];
         const ProcedureStatement::Parameter& declared = procedure.parameters[i];
         Variable parameter;
         Variable* passed = nullptr;
-        if (!declared.byValue && argument.kind == Expression::Kind::Name &&
-            !argument.As<NameExpression>().hasArguments) {
-            passed = FindVariable(argument.As<NameExpression>().name);
-            if (passed != nullptr && passed->constant) {
-                passed = nullptr;  // a constant goes by value
+        if (!declared.byValue && argument.kind == Expression::Kind::Name) {
+            const auto& name = argument.As<NameExpression>();
+            Variable* variable = FindVariable(name.name);
+            if (variable != nullptr && variable->constant) {
+                variable = nullptr;  // a constant goes by value
+            }
+            if (variable != nullptr && !name.hasArguments) {
+                passed = variable;
+            } else if (variable != nullptr && variable->value.IsArray() &&
+                       !(FindProcedure(name.name) != nullptr)) {
+                std::vector<long> indices = IndicesOf(name.arguments, name.name);
+                Value* element = variable->value.MutableArray().Element(indices);
+                if (element == nullptr) {
+                    throw HostError(9, name.name);
+                }
+                passed = &elements.Add(*variable, std::move(indices), *element);
             }
         }
         if (passed != nullptr) {
@@ -296,6 +307,16 @@ Value Interpreter::CallProcedure(const ProcedureStatement& procedure,
         }
         frame->variables[Lower(declared.name)] = std::move(parameter);
     }
+    if (assigned != nullptr) {
+        frame->variables[Lower(procedure.parameters.back().name)].value = *assigned;
+    }
+    return frame;
+}
+
+Value Interpreter::CallProcedure(const ProcedureStatement& procedure,
+                                 const ArgumentList& arguments) {
+    ElementsPassed elements;
+    std::unique_ptr<Frame> frame = BindArguments(procedure, arguments, nullptr, elements);
     // A class's procedure called by its bare name runs on the instance of its caller.
     return RunProcedure(procedure, std::move(frame), CurrentFrame().instance);
 }
@@ -310,7 +331,7 @@ Value Interpreter::RunProcedure(const ProcedureStatement& procedure, std::unique
     for (const std::string& local : procedure.locals) {
         frame->variables.emplace(Lower(local), Variable{});  // local before its Dim runs
     }
-    if (StackUsed() > m_callBudget || m_frames.size() >= kMaxCallDepth) {
+    if (StackUsed() > m_callBudget || m_frames.size() + m_framesSetAside >= kMaxCallDepth) {
         throw HostError(28, name);
     }
     m_frames.push_back(std::move(frame));
@@ -503,19 +524,7 @@ const ProcedureStatement* Interpreter::FindProcedure(const std::string& name) co
 }
 
 void Interpreter::Report(const RuntimeError& error) const {
-    std::ostream& err = *m_context.err;
-    err << m_context.scriptPath << "(" << error.position.line << ", " << error.position.column
-        << "): runtime error " << error.number << ": " << error.description;
-    if (!error.detail.empty()) {
-        err << ": '" << error.detail << "'";
-    }
-    if (error.hresult != S_OK) {
-        err << " [HRESULT " << com::DescribeHresult(error.hresult) << "]";
-    }
-    if (!error.source.empty() && error.hresult != S_OK) {
-        err << " (" << error.source << ")";
-    }
-    err << "\n";
+    *m_context.err << ErrorReport(m_context.scriptPath, error);
 }
 
 }  // namespace tavrel::script

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <functional>
+#include <list>
 #include <map>
 #include <memory>
 #include <ostream>
@@ -30,6 +31,7 @@ struct HostContext {
 };
 
 class ClassInstance;
+class NativeObject;
 
 class Interpreter {
   public:
@@ -63,6 +65,43 @@ class Interpreter {
         std::vector<Value> withObjects;     // the With blocks running here, innermost last
         ClassInstance* instance = nullptr;  // the object a class's procedure runs on
     };
+    // Array elements passed by reference: the copies their parameters name, written back into
+    // the arrays when the call is over (also when it fails).
+    class ElementsPassed {
+      public:
+        ElementsPassed() = default;
+        ElementsPassed(const ElementsPassed&) = delete;
+        ElementsPassed& operator=(const ElementsPassed&) = delete;
+        ~ElementsPassed() {
+            for (Passed& passed : m_passed) {
+                try {
+                    // The procedure may have resized or replaced the array meanwhile.
+                    if (passed.array->value.IsArray()) {
+                        if (Value* element =
+                                passed.array->value.MutableArray().Element(passed.indices)) {
+                            *element = std::move(passed.copy.value);
+                        }
+                    }
+                } catch (...) {
+                    // Out of memory copying a shared array: the element keeps its value.
+                }
+            }
+        }
+
+        // The variable that a parameter aliases for a(i, j) of the array in `array`.
+        Variable& Add(Variable& array, std::vector<long> indices, Value value) {
+            m_passed.push_back({&array, std::move(indices), Variable{std::move(value)}});
+            return m_passed.back().copy;
+        }
+
+      private:
+        struct Passed {
+            Variable* array;
+            std::vector<long> indices;
+            Variable copy;
+        };
+        std::list<Passed> m_passed;  // the copies stay where the parameters point
+    };
     // How a statement ends: normally, or by an Exit that the enclosing construct takes.
     enum class Flow { Normal, ExitDo, ExitFor, ExitProcedure };
     struct Reference;
@@ -83,6 +122,12 @@ class Interpreter {
     Flow RunDo(const DoStatement& statement);
     bool DoContinues(const DoStatement& statement);
     Value CallProcedure(const ProcedureStatement& procedure, const ArgumentList& arguments);
+    // The frame of a call to `procedure` (a script's or a class's) with its parameters: a
+    // variable or an array element given alone goes by reference unless the parameter is ByVal,
+    // anything else (also a name in parentheses) by value; `assigned` is a Property Let's value.
+    std::unique_ptr<Frame> BindArguments(const ProcedureStatement& procedure,
+                                         const ArgumentList& arguments, const Value* assigned,
+                                         ElementsPassed& elements);
     // Runs a procedure in `frame`, which holds its parameters.
     Value RunProcedure(const ProcedureStatement& procedure, std::unique_ptr<Frame> frame,
                        ClassInstance* instance);
@@ -93,11 +138,18 @@ class Interpreter {
     // Eval, Execute, ExecuteGlobal and GetRef (script_classes.cpp): text run as the script's own.
     Value EvaluateText(const NameExpression& call);
     void ExecuteText(const std::string& name, const ArgumentList& arguments);
+    void ExecuteInScriptScope(const Block& block);
     Value ReferenceTo(const NameExpression& call);
     void Register(const Block& block);
     Value NewInstance(const NewExpression& expression);
     Value CurrentInstance(const MeExpression& expression);
     static Variable* InstanceField(ClassInstance& instance, const std::string& lowerName);
+    // The procedure that a call on a script's object runs with `count` arguments, or nullptr
+    // (another object, a field, or no such procedure), and running it.
+    static const ProcedureStatement* InstanceMethod(NativeObject& object, DISPID id, WORD flags,
+                                                    std::size_t count);
+    static Value RunInstanceMethod(NativeObject& object, const ProcedureStatement& method,
+                                   std::unique_ptr<Frame> frame);
     static const ProcedureStatement* InstanceProcedure(const ClassInstance& instance,
                                                        const std::string& lowerName);
     // What a condition makes of its value; a type mismatch names the condition.
@@ -137,6 +189,9 @@ class Interpreter {
     // The same on a member by its DISPID (DISPID_VALUE: the default member, d("key")).
     Value InvokeObject(IDispatch* object, DISPID id, const std::string& described, WORD flags,
                        const ArgumentList& arguments, const Value* assigned = nullptr);
+    // The same, with the text for an error made only when there is one.
+    Value InvokeObject(IDispatch* object, DISPID id, const std::function<std::string()>& describe,
+                       WORD flags, const ArgumentList& arguments, const Value* assigned);
     PreparedArguments PrepareArguments(const ArgumentList& arguments, const Value* assigned);
 
     // WScript and Err (script_host_objects.cpp).
@@ -171,6 +226,7 @@ class Interpreter {
 
     HostContext m_context;
     std::vector<std::unique_ptr<Frame>> m_frames;  // the script's, then each call's
+    std::size_t m_framesSetAside = 0;  // calls whose frames an ExecuteGlobal keeps out of sight
     std::map<std::string, const ProcedureStatement*> m_procedures;  // by lower-case name
     std::map<std::string, const ClassStatement*> m_classes;         // by lower-case name
     std::vector<std::unique_ptr<Block>> m_executed;  // what Execute ran: its procedures live on

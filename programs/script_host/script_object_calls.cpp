@@ -88,12 +88,37 @@ Value Interpreter::CallObject(IDispatch* object, const MemberExpression& member,
     if (FAILED(hr)) {
         throw ObjectError(hr, Describe(member));
     }
-    return InvokeObject(object, id, Describe(member), flags, arguments, assigned);
+    // The member's text is made only for an error: a chain of many members calls each in turn.
+    return InvokeObject(
+        object, id, [&member] { return Describe(member); }, flags, arguments, assigned);
 }
 
 Value Interpreter::InvokeObject(IDispatch* object, DISPID id, const std::string& described,
                                 WORD flags, const ArgumentList& arguments, const Value* assigned) {
+    return InvokeObject(
+        object, id, [&described] { return described; }, flags, arguments, assigned);
+}
+
+Value Interpreter::InvokeObject(IDispatch* object, DISPID id,
+                                const std::function<std::string()>& describe, WORD flags,
+                                const ArgumentList& arguments, const Value* assigned) {
     if (NativeObject* native = AsNative(object)) {
+        // A method of the script's own class takes variables by reference, as a Sub does.
+        const std::size_t count = arguments.size() + (assigned != nullptr ? 1 : 0);
+        if (const ProcedureStatement* method = InstanceMethod(*native, id, flags, count)) {
+            object->AddRef();  // the object lives through its own call
+            const Value held = Value::AdoptObject(object);
+            ElementsPassed elements;
+            std::unique_ptr<Frame> frame = BindArguments(*method, arguments, assigned, elements);
+            try {
+                return RunInstanceMethod(*native, *method, std::move(frame));
+            } catch (RuntimeError& error) {
+                if (error.detail.empty()) {
+                    error.detail = describe();
+                }
+                throw;
+            }
+        }
         std::vector<Value> values;
         values.reserve(arguments.size() + 1);
         for (const ExpressionPtr& argument : arguments) {
@@ -123,7 +148,7 @@ Value Interpreter::InvokeObject(IDispatch* object, DISPID id, const std::string&
             }
         } catch (RuntimeError& error) {
             if (error.detail.empty()) {
-                error.detail = described;
+                error.detail = describe();
             }
             throw;
         }
@@ -143,27 +168,27 @@ Value Interpreter::InvokeObject(IDispatch* object, DISPID id, const std::string&
     for (const auto& reference : prepared.references) {
         reference->variable->value = Value::Adopt(reference->copy);
     }
-    std::string exceptionText;
     if (hr == DISP_E_EXCEPTION) {
         if (exception.pfnDeferredFillIn != nullptr) {
             exception.pfnDeferredFillIn(&exception);
         }
-        if (exception.bstrDescription != nullptr) {
-            exceptionText = Utf8(exception.bstrDescription);
-        }
         const HRESULT raised = exception.scode != S_OK ? exception.scode : hr;
+        RuntimeError error = ObjectError(raised, describe());
+        // What the object says of its error is the error's text and source, as it gave them.
+        if (exception.bstrDescription != nullptr && exception.bstrDescription[0] != 0) {
+            error.description = Utf8(exception.bstrDescription);
+        }
+        if (exception.bstrSource != nullptr && exception.bstrSource[0] != 0) {
+            error.source = Utf8(exception.bstrSource);
+        }
         SysFreeString(exception.bstrSource);
         SysFreeString(exception.bstrDescription);
         SysFreeString(exception.bstrHelpFile);
-        RuntimeError error = ObjectError(raised, described);
-        if (!exceptionText.empty()) {
-            error.description = exceptionText;
-        }
         throw error;
     }
     if (FAILED(hr)) {
         VariantClear(&result);
-        throw ObjectError(hr, described);
+        throw ObjectError(hr, describe());
     }
     return Value::Adopt(result);
 }

@@ -100,34 +100,47 @@ Value Arithmetic(BinaryOperator op, const Number& a, const Number& b) {
     }
 }
 
-bool IsTrue(const Value& value) {
-    Number number;
-    return ToNumber(value, number) && number.AsDouble() != 0;
-}
-
-bool IsAllOnes(const Value& value) {
-    Number number;
-    return ToNumber(value, number) && number.kind != Kind::Double && number.whole == -1;
+// What an operation with Null gives. Null decides nothing: And with a zero is that zero, Or with
+// anything but zero is that value, Imp is (Not x) Or y with the same rule (False Imp Null and
+// Null Imp True are True, 5 Imp Null is Not 5); else, and always for Xor and Eqv, the result is
+// Null. A result keeps the other operand's subtype, Empty being the Integer 0.
+Value LogicWithNull(BinaryOperator op, const Value& left, const Value& right) {
+    const bool leftNull = left.Type() == VT_NULL;
+    const Value& other = leftNull ? right : left;
+    if (other.Type() == VT_NULL) {
+        return Value::Null();
+    }
+    const Number number = ToWhole(NumberOf(other, leftNull ? Operand::Right : Operand::Left));
+    long long result = number.whole;
+    switch (op) {
+        case BinaryOperator::And:
+            if (result != 0) {
+                return Value::Null();
+            }
+            break;
+        case BinaryOperator::Imp:
+            if (!leftNull) {
+                result = ~result;  // Not x, then Or
+            }
+            [[fallthrough]];
+        case BinaryOperator::Or:
+            if (result == 0) {
+                return Value::Null();
+            }
+            break;
+        default:
+            return Value::Null();
+    }
+    if (other.Type() == VT_BOOL) {
+        return Value::Boolean(result != 0);
+    }
+    return ValueOf(Number::Whole(number.kind, result));
 }
 
 // And, Or, Xor, Eqv, Imp.
 Value Logic(BinaryOperator op, const Value& left, const Value& right) {
-    const bool leftNull = left.Type() == VT_NULL;
-    if (leftNull || right.Type() == VT_NULL) {
-        // Null is unknown: it decides nothing unless the other operand does.
-        const Value& other = leftNull ? right : left;
-        if (other.Type() == VT_NULL || op == BinaryOperator::Xor || op == BinaryOperator::Eqv ||
-            op == BinaryOperator::Imp) {
-            return Value::Null();
-        }
-        if (op == BinaryOperator::And) {
-            Number number;
-            if (!ToNumber(other, number)) {
-                throw ValueError{13, leftNull ? Operand::Right : Operand::Left};
-            }
-            return IsTrue(other) ? Value::Null() : other;
-        }
-        return IsAllOnes(other) ? other : Value::Null();
+    if (left.Type() == VT_NULL || right.Type() == VT_NULL) {
+        return LogicWithNull(op, left, right);
     }
     if (left.Type() == VT_BOOL && right.Type() == VT_BOOL) {
         const bool x = left.Variant().boolVal != VARIANT_FALSE;

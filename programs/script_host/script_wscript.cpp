@@ -281,7 +281,7 @@ class WScript final : public NativeObject {
                 if (FAILED(hr) || object == nullptr) {
                     RuntimeError error = HostError(429, progId);
                     error.hresult = FAILED(hr) ? hr : E_NOINTERFACE;
-                    error.source = explanation;
+                    error.explanation = explanation;
                     throw error;
                 }
                 return Value::AdoptObject(object);

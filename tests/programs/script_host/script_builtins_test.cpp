@@ -36,9 +36,10 @@ TEST(ScriptBuiltins, EachFunctionTakesItsNumberOfArguments) {
                 EXPECT_NE(outcome.out, "450\n") << function.name << " " << count;
             } else {
                 EXPECT_EQ(outcome.out, "450\n") << function.name << " " << count;
-                EXPECT_NE(outcome.err.find("(5, 1): runtime error 450: Wrong number of arguments "
-                                           "or invalid property assignment: '" +
-                                           std::string(function.name) + "'"),
+                EXPECT_NE(outcome.err.find(
+                              "(5, 1) Microsoft VBScript runtime error: Wrong number of arguments "
+                              "or invalid property assignment: '" +
+                              std::string(function.name) + "'"),
                           std::string::npos)
                     << outcome.err;
             }

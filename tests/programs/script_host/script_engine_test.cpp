@@ -89,6 +89,43 @@ TEST(ScriptStatements, ControlFlowVariablesAndQuit) {
     EXPECT_EQ(outcome.code, 22);
 }
 
+// Err.Source is the engine's for its own errors and for raised numbers of the language's range,
+// empty for vbObjectError + n; the report shows an empty source as "(null)" and an empty
+// description as the number, and a syntax error in Execute is a compilation error.
+TEST(ScriptErrors, SourcesAndTheReportsOfUnhandledErrors) {
+    const Outcome sources = RunScript(
+        "On Error Resume Next\n"
+        "Set d = CreateObject(\"Scripting.Dictionary\")\nd.Add 1, 1\nd.Add 1, 2\n"
+        "WScript.Echo Err.Number & \"|\" & Err.Source\nErr.Clear\n"
+        "Err.Raise 1000\nWScript.Echo Err.Source & \"|\" & Err.Description\nErr.Clear\n"
+        "Err.Raise vbObjectError + 5\nWScript.Echo \"[\" & Err.Source & \"|\" & Err.Description & "
+        "\"]\"\nErr.Clear\n"
+        "Execute \"x = (\"\nWScript.Echo Err.Number & \"|\" & Err.Source\n");
+    EXPECT_EQ(sources.out,
+              "457|Microsoft VBScript runtime error\n"
+              "Microsoft VBScript runtime error|Unknown runtime error\n[|]\n"
+              "1023|Microsoft VBScript compilation error\n")
+        << sources.err;
+
+    const struct {
+        const char* script;
+        const char* report;
+    } cases[] = {
+        {"Err.Raise vbObjectError + 5\n", "test.vbs(1, 1) (null): 0x80040005\n"},
+        {"Err.Raise vbObjectError + 5, , \"no disk\"\n", "test.vbs(1, 1) (null): no disk\n"},
+        {"\n  Err.Raise 1000, \"Mine\", \"it broke\"\n", "test.vbs(2, 3) Mine: it broke\n"},
+        {"Err.Raise 9\n",
+         "test.vbs(1, 1) Microsoft VBScript runtime error: Subscript out of range\n"},
+        {"Execute \"If\"\n",
+         "test.vbs(1, 1) Microsoft VBScript compilation error: Expected expression: 'Execute'\n"},
+    };
+    for (const auto& entry : cases) {
+        const Outcome outcome = RunScript(entry.script);
+        EXPECT_EQ(outcome.code, 1) << entry.script;
+        EXPECT_EQ(outcome.err, entry.report) << entry.script;
+    }
+}
+
 TEST(ScriptErrors, ResumeNextRecordsTheErrorAndGoesOn) {
     const Outcome outcome = RunScript(
         "On Error Resume Next\n"
@@ -105,8 +142,9 @@ TEST(ScriptErrors, ResumeNextRecordsTheErrorAndGoesOn) {
         "WScript.Echo \"not reached\"\n");
     EXPECT_EQ(outcome.out, "11 Division by zero\n1234 here my own\n429 -1\nafter 429\n");
     EXPECT_EQ(outcome.code, 1);
-    EXPECT_NE(outcome.err.find("test.vbs(11, 1): runtime error 11: Division by zero"),
-              std::string::npos)
+    EXPECT_NE(
+        outcome.err.find("test.vbs(11, 1) Microsoft VBScript runtime error: Division by zero"),
+        std::string::npos)
         << outcome.err;
 }
 
@@ -116,21 +154,26 @@ TEST(ScriptErrors, UnhandledErrorsNameTheLineAndWhat) {
         const char* report;
     } cases[] = {
         {"Option Explicit\nDim a\nb = 1\n",
-         "test.vbs(3, 1): runtime error 500: Variable is undefined: 'b'"},
-        {"x = Nothing\n", "runtime error 91"},
-        {"Set x = 5\n", "runtime error 424: Object required"},
-        {"\n\nx.Method 1\n", "test.vbs(3, 1): runtime error 424: Object required: 'x'"},
+         "test.vbs(3, 1) Microsoft VBScript runtime error: Variable is undefined: 'b'"},
+        {"x = Nothing\n", "Microsoft VBScript runtime error: Object variable not set"},
+        {"Set x = 5\n", "Microsoft VBScript runtime error: Object required"},
+        {"\n\nx.Method 1\n",
+         "test.vbs(3, 1) Microsoft VBScript runtime error: Object required: 'x'"},
         {"WScript.Frob\n",
-         "runtime error 438: Object doesn't support this property or method: 'WScript.Frob'"},
-        {"x = \"a\" * 2\n", "runtime error 13: Type mismatch"},
+         "Microsoft VBScript runtime error: Object doesn't support this property or method: "
+         "'WScript.Frob'"},
+        {"x = \"a\" * 2\n", "Microsoft VBScript runtime error: Type mismatch"},
         {"Set o = CreateObject(\"No.Such\")\n",
-         "runtime error 429: ActiveX component can't create object: 'No.Such' [HRESULT 0x800401F3 "
-         "CO_E_CLASSSTRING: Invalid class string.] (no objects here)"},
-        {"WScript.Sleep\n", "runtime error 450"},
-        {"WScript.Echo WScript.Arguments(3)\n", "runtime error 9"},
-        {"Foo 1\n", "runtime error 13: Type mismatch: 'Foo'"},
-        {"x = CLng(1E+300)\n", "runtime error 6: Overflow"},
-        {"x = 1E+300 \\ 1\n", "runtime error 6: Overflow"},
+         "Microsoft VBScript runtime error: ActiveX component can't create object: 'No.Such'\n"
+         "    HRESULT 0x800401F3 CO_E_CLASSSTRING: Invalid class string. (no objects here)\n"},
+        {"WScript.Sleep\n",
+         "Microsoft VBScript runtime error: Wrong number of arguments or invalid property "
+         "assignment"},
+        {"WScript.Echo WScript.Arguments(3)\n",
+         "Microsoft VBScript runtime error: Subscript out of range"},
+        {"Foo 1\n", "Microsoft VBScript runtime error: Type mismatch: 'Foo'"},
+        {"x = CLng(1E+300)\n", "Microsoft VBScript runtime error: Overflow"},
+        {"x = 1E+300 \\ 1\n", "Microsoft VBScript runtime error: Overflow"},
     };
     for (const auto& entry : cases) {
         const Outcome outcome = RunScript(entry.script);
@@ -199,9 +242,9 @@ TEST(ScriptProcedures, VariablesAreLocalToTheirProcedure) {
         {"Sub S\nx = 5\nDim x\nEnd Sub\nS\nWScript.Echo IsEmpty(x)\n", "-1\n"},
         {"Sub S\nFor i = 1 To 2\nDim x\nx = x + 1\nNext\nWScript.Echo x\nEnd Sub\nS\n", "2\n"},
         {"Option Explicit\nSub S\nDim z\nEnd Sub\nS\nWScript.Echo z\n",
-         "(6, 1): runtime error 500: Variable is undefined: 'z'"},
+         "(6, 1) Microsoft VBScript runtime error: Variable is undefined: 'z'"},
         {"Dim S\nSub S\nEnd Sub\n", "2:1041"},
-        {"S = 1\nSub S\nEnd Sub\n", "runtime error 501: Illegal assignment: 'S'"},
+        {"S = 1\nSub S\nEnd Sub\n", "Microsoft VBScript runtime error: Illegal assignment: 'S'"},
     };
     for (const auto& entry : cases) {
         const Outcome outcome = RunScript(entry.script);
@@ -219,18 +262,24 @@ TEST(ScriptProcedures, CallErrorsNameTheProcedure) {
         const char* script;
         const char* report;
     } cases[] = {
-        {"Wait 1\n", "test.vbs(1, 1): runtime error 13: Type mismatch: 'Wait'"},
-        {"x = Twice(1)\n", "runtime error 13: Type mismatch: 'Twice'"},
+        {"Wait 1\n", "test.vbs(1, 1) Microsoft VBScript runtime error: Type mismatch: 'Wait'"},
+        {"x = Twice(1)\n", "Microsoft VBScript runtime error: Type mismatch: 'Twice'"},
         {"Sub S(a)\nEnd Sub\nS\n",
-         "test.vbs(3, 1): runtime error 450: Wrong number of arguments "
+         "test.vbs(3, 1) Microsoft VBScript runtime error: Wrong number of arguments "
          "or invalid property assignment: 'S'"},
-        {"Sub S(a)\nEnd Sub\nCall S(1, 2)\n", "runtime error 450"},
-        {"Function F\nEnd Function\nx = F(1)\n", "runtime error 450"},
-        {"Sub S\nEnd Sub\nx = S\n", "runtime error 13: Type mismatch: 'S'"},
-        {"x = Timer(1)\n", "runtime error 450"},
+        {"Sub S(a)\nEnd Sub\nCall S(1, 2)\n",
+         "Microsoft VBScript runtime error: Wrong number of arguments or invalid property "
+         "assignment"},
+        {"Function F\nEnd Function\nx = F(1)\n",
+         "Microsoft VBScript runtime error: Wrong number of arguments or invalid property "
+         "assignment"},
+        {"Sub S\nEnd Sub\nx = S\n", "Microsoft VBScript runtime error: Type mismatch: 'S'"},
+        {"x = Timer(1)\n",
+         "Microsoft VBScript runtime error: Wrong number of arguments or invalid property "
+         "assignment"},
         // The line of the statement that failed inside the procedure.
         {"Inner\nSub Inner\n  x = 1\n  y = 1 / 0\nEnd Sub\n",
-         "test.vbs(4, 3): runtime error 11: Division by zero"},
+         "test.vbs(4, 3) Microsoft VBScript runtime error: Division by zero"},
     };
     for (const auto& entry : cases) {
         const Outcome outcome = RunScript(entry.script);
@@ -278,7 +327,10 @@ TEST(ScriptProcedures, EachProcedureHasItsOwnErrorHandling) {
               "caller goes on 5\nguarded goes on 11\nafter guarded 11\nouter caught 5\n"
               "outer caught again 5\nafter outer 5\nguarded goes on 11\nown handler\n");
     EXPECT_EQ(outcome.code, 1);
-    EXPECT_NE(outcome.err.find("test.vbs(14, 5): runtime error 5"), std::string::npos)
+    EXPECT_NE(
+        outcome.err.find(
+            "test.vbs(14, 5) Microsoft VBScript runtime error: Invalid procedure call or argument"),
+        std::string::npos)
         << outcome.err;
 }
 
@@ -286,8 +338,9 @@ TEST(ScriptProcedures, RunawayRecursionIsOutOfStackSpaceNotACrash) {
     const Outcome outcome = RunScript(
         "x = Deeper(1)\nFunction Deeper(n)\n  Deeper = Deeper(n + 1) + 1\nEnd Function\n");
     EXPECT_EQ(outcome.code, 1);
-    EXPECT_NE(outcome.err.find("(3, 3): runtime error 28: Out of stack space: 'Deeper'"),
-              std::string::npos)
+    EXPECT_NE(
+        outcome.err.find("(3, 3) Microsoft VBScript runtime error: Out of stack space: 'Deeper'"),
+        std::string::npos)
         << outcome.err;
     // Caught where a handler is, with every frame released on the way.
     const Outcome caught = RunScript(
@@ -323,7 +376,9 @@ TEST(ScriptLoops, DoLoopsAndExits) {
         EXPECT_EQ(outcome.code, 0) << entry.script;
     }
     const Outcome mismatch = RunScript("Do Until \"x\"\nLoop\n");
-    EXPECT_NE(mismatch.err.find("(1, 1): runtime error 13"), std::string::npos) << mismatch.err;
+    EXPECT_NE(mismatch.err.find("(1, 1) Microsoft VBScript runtime error: Type mismatch"),
+              std::string::npos)
+        << mismatch.err;
 }
 
 TEST(ScriptSyntax, ErrorsNameTheLineAndVBScriptsNumber) {

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -96,31 +97,53 @@ TEST_F(ScriptHost, RunsTheLateBindingErrorsScript) {
               "unregistered class: 429\n");
 }
 
-TEST_F(ScriptHost, ReportsAnObjectsErrorWithTheLineAndTheHresult) {
-    const HostRun run = RunHost(WriteScript(
-        "Set rec = CreateObject(\"Tavrel.Record\")\nrec.StopRecord\nrec.Frobnicate 1\n"));
+// cscript's line, with the script's full path; below it the HRESULT that the object gave.
+TEST_F(ScriptHost, ReportsAnObjectsErrorAsCscriptDoesWithTheHresultBelow) {
+    const std::string script = WriteScript(
+        "Set rec = CreateObject(\"Tavrel.Record\")\nrec.StopRecord\nrec.Frobnicate 1\n");
+    const HostRun run = RunHost(script);
     EXPECT_EQ(run.code, 1);
-    EXPECT_NE(run.err.find("test.vbs(3, 1): runtime error 438: Object doesn't support this "
-                           "property or method: 'rec.Frobnicate' [HRESULT 0x80020006 "
-                           "DISP_E_UNKNOWNNAME: Unknown name.]"),
-              std::string::npos)
-        << run.err;
+    EXPECT_EQ(run.err, script +
+                           "(3, 1) Microsoft VBScript runtime error: Object doesn't support this "
+                           "property or method: 'rec.Frobnicate'\n"
+                           "    HRESULT 0x80020006 DISP_E_UNKNOWNNAME: Unknown name.\n");
 
     const HostRun count =
         RunHost(WriteScript("Set rec = CreateObject(\"Tavrel.Record\")\nrec.PausePlay 1, 2\n"));
-    EXPECT_NE(count.err.find("(2, 1): runtime error 450"), std::string::npos) << count.err;
+    EXPECT_NE(count.err.find("(2, 1) Microsoft VBScript runtime error: Wrong number of arguments "
+                             "or invalid property assignment"),
+              std::string::npos)
+        << count.err;
     EXPECT_NE(count.err.find("DISP_E_BADPARAMCOUNT"), std::string::npos) << count.err;
+}
+
+// A script named by a relative path is reported by its full path, as cscript names it, also
+// after the script changed the current folder; Err.Source is the engine's.
+TEST_F(ScriptHost, NamesTheScriptByItsFullPath) {
+    const std::string folder = std::getenv("XDG_CONFIG_HOME");
+    WriteScript(
+        "On Error Resume Next\nx = 1 / 0\nWScript.Echo Err.Source\nOn Error GoTo 0\n"
+        "CreateObject(\"WScript.Shell\").CurrentDirectory = \"/\"\nx = 1 / 0\n");
+    const std::string here = std::filesystem::current_path().string();
+    std::filesystem::current_path(folder);
+    const HostRun run = RunHost("./test.vbs");
+    std::filesystem::current_path(here);
+    EXPECT_EQ(run.code, 1);
+    EXPECT_EQ(run.out, "Microsoft VBScript runtime error\n");
+    EXPECT_EQ(run.err,
+              folder + "/test.vbs(6, 1) Microsoft VBScript runtime error: Division by zero\n");
 }
 
 TEST_F(ScriptHost, ExplainsWhyAnObjectCannotBeCreated) {
     ASSERT_EQ(module->UnregisterServer(), S_OK);
     const HostRun run = RunHost(WriteScript("Set rec = CreateObject(\"Tavrel.Record\")\n"));
     EXPECT_EQ(run.code, 1);
-    EXPECT_NE(run.err.find("runtime error 429: ActiveX component can't create object: "
-                           "'Tavrel.Record' [HRESULT 0x800401F3 CO_E_CLASSSTRING"),
-              std::string::npos)
+    EXPECT_NE(
+        run.err.find("(1, 1) Microsoft VBScript runtime error: ActiveX component can't "
+                     "create object: 'Tavrel.Record'\n    HRESULT 0x800401F3 CO_E_CLASSSTRING"),
+        std::string::npos)
         << run.err;
-    EXPECT_NE(run.err.find("no class is registered under the ProgID Tavrel.Record"),
+    EXPECT_NE(run.err.find("(no class is registered under the ProgID Tavrel.Record"),
               std::string::npos)
         << run.err;
 }
@@ -129,9 +152,11 @@ TEST_F(ScriptHost, SyntaxErrorsStopTheScriptBeforeItRuns) {
     const HostRun run = RunHost(WriteScript("WScript.Echo \"first\"\nWScript.Echo (1, 2)\n"));
     EXPECT_EQ(run.code, 1);
     EXPECT_EQ(run.out, "");
-    EXPECT_NE(run.err.find("test.vbs(2, 16): syntax error 1044: Cannot use parentheses when "
-                           "calling a Sub"),
-              std::string::npos)
+    EXPECT_NE(
+        run.err.find(
+            "test.vbs(2, 16) Microsoft VBScript compilation error: Cannot use parentheses when "
+            "calling a Sub"),
+        std::string::npos)
         << run.err;
     EXPECT_EQ(RunHost("/no/such/script.vbs").code, 1);
 }
@@ -192,12 +217,13 @@ TEST_F(ScriptHost, LongChainsAndDeepNestingNeverCrashTheHost) {
         {"x = 1" + repeat(" + 1", 9999) + "\nWScript.Echo x\n", 0, "10000\n"},
         {"x = \"\"" + repeat(" & \"a\"", 10000) + "\nWScript.Echo Len(x)\n", 0, "10000\n"},
         {"Set rec = CreateObject(\"Tavrel.Record\")\nrec" + repeat(".b", 20000) + "\n", 1,
-         "test.vbs(2, 1): runtime error 438: Object doesn't support this property or method: "
+         "test.vbs(2, 1) Microsoft VBScript runtime error: Object doesn't support this property or "
+         "method: "
          "'rec.b'"},
         {"If False Then\n  x = 1" + repeat(" + 1", 99999) + "\nEnd If\nWScript.Echo \"done\"\n", 0,
          "done\n"},
         {"x = " + repeat("(", 5000) + "1" + repeat(")", 5000) + "\n", 1,
-         "test.vbs(1, 105): syntax error 28: Out of stack space"},
+         "test.vbs(1, 105) Microsoft VBScript compilation error: Out of stack space"},
     };
     for (const auto& entry : cases) {
         const HostRun run = RunHost(WriteScript(entry.script));

@@ -27,12 +27,12 @@ void ExpectCases(const std::vector<Case>& cases) {
 TEST(ScriptLanguage, StatementsRunAsVBScriptRunsThem) {
     ExpectCases({
         {"Const A = 5, B = \"x\" & A\nWScript.Echo A, B\n", "5 x5\n"},
-        {"Const A = 1\nA = 2\n", "runtime error 501: Illegal assignment: 'A'"},
+        {"Const A = 1\nA = 2\n", "Microsoft VBScript runtime error: Illegal assignment: 'A'"},
         {"i = 0\nWhile i < 3 : i = i + 1 : Wend\nWScript.Echo i\n", "3\n"},
         {"For Each x In Array(1, \"b\", Empty)\nWScript.Echo TypeName(x)\nNext\n",
          "Integer\nString\nEmpty\n"},
         {"For Each x In Array(1, 2, 3)\nIf x = 2 Then Exit For\nWScript.Echo x\nNext\n", "1\n"},
-        {"For Each x In 5\nNext\n", "runtime error 451"},
+        {"For Each x In 5\nNext\n", "Microsoft VBScript runtime error: Object not a collection"},
         {"Select Case \"b\"\nCase \"a\", \"b\": WScript.Echo 1\nCase Else\nWScript.Echo 2\n"
          "End Select\n",
          "1\n"},
@@ -42,11 +42,11 @@ TEST(ScriptLanguage, StatementsRunAsVBScriptRunsThem) {
         {"Select Case 3\nCase 1\nEnd Select\nWScript.Echo \"none\"\n", "none\n"},
         {"WScript.Echo -3 ^ 2, 2 ^ -1, &O17, &17, &H10&, 5 Imp 3, 5 Eqv 3\n",
          "9 0.5 15 15 16 -5 -7\n"},
-        {"x = -2 ^ 0.5\n", "runtime error 5"},
+        {"x = -2 ^ 0.5\n", "Microsoft VBScript runtime error: Invalid procedure call or argument"},
         {"WScript.Echo #1/15/2024#, #2024-01-15 13:05:00#, #3:04:05 PM#\n",
          "1/15/2024 1/15/2024 1:05:00 PM 3:04:05 PM\n"},
         {"Set a = Nothing\nWScript.Echo a Is Nothing, Not (a Is Nothing)\n", "-1 0\n"},
-        {"x = 1 Is Nothing\n", "runtime error 424"},
+        {"x = 1 Is Nothing\n", "Microsoft VBScript runtime error: Object required"},
         {"Sub S\nx = 5\nDim x\nEnd Sub\nS\nWScript.Echo IsEmpty(x)\n", "-1\n"},
         {"Sub S(a, b, c)\nWScript.Echo a, c\nEnd Sub\nS 1, , 3\n", "1 3\n"},
         {"x = 1 : y = 2 : _\nWScript.Echo x + _\n y\n", "3\n"},
@@ -62,8 +62,81 @@ TEST(ScriptLanguage, StatementsRunAsVBScriptRunsThem) {
         {"Function Handler(n)\nHandler = \"handled \" & n\nEnd Function\n"
          "Set h = GetRef(\"Handler\")\nWScript.Echo h(5)\n",
          "handled 5\n"},
-        {"Execute \"x = (\"\n", "runtime error 1023"},
+        {"Execute \"x = (\"\n",
+         "Microsoft VBScript compilation error: Expected expression: 'Execute'"},
     });
+}
+
+// ExecuteGlobal in a procedure or a method defines and changes the script's names, past a local
+// of the same name; Execute stays in the procedure's scope; an error in the text reaches the
+// procedure's handler.
+TEST(ScriptLanguage, ExecuteGlobalRunsInTheScriptsScopeFromAnyProcedure) {
+    ExpectCases({
+        {"Sub Define\nExecuteGlobal \"Dim g : g = 5 : Sub Later : WScript.Echo \"\"later\"\", g : "
+         "End Sub\"\nEnd Sub\nDefine\nWScript.Echo g\nLater\n",
+         "5\nlater 5\n"},
+        {"x = 1\nSub S\nDim x : x = 2\nExecuteGlobal \"x = x + 10\"\nWScript.Echo x\nEnd Sub\nS\n"
+         "WScript.Echo x\n",
+         "2\n11\n"},
+        {"Sub S\nExecute \"y = 4\"\nWScript.Echo y\nEnd Sub\nS\nWScript.Echo IsEmpty(y)\n",
+         "4\n-1\n"},
+        {"Class C\nPrivate f\nSub M\nf = 3\nExecuteGlobal \"z = 7 : f = 8\"\nWScript.Echo f\nEnd "
+         "Sub\n"
+         "End Class\nSet o = New C\no.M\nWScript.Echo z, f\n",
+         "3\n7 8\n"},
+        {"Function Outer\nInner\nOuter = h\nEnd Function\nSub Inner\nExecuteGlobal \"h = 9\"\n"
+         "End Sub\nWScript.Echo Outer, h\n",
+         "9 9\n"},
+        {"Sub S\nOn Error Resume Next\nExecuteGlobal \"q = 1 / 0 : r = 2\"\n"
+         "WScript.Echo Err.Number, r\nEnd Sub\nS\nq = 1 / 0\n",
+         "(7, 1) Microsoft VBScript runtime error: Division by zero"},
+        {"Sub S\nExecuteGlobal \"On Error Resume Next\"\nx = 1 / 0\nEnd Sub\nS\n",
+         "(3, 1) Microsoft VBScript runtime error: Division by zero"},
+    });
+    const Outcome handled = RunScript(
+        "Sub S\nOn Error Resume Next\nExecuteGlobal \"q = 1 / 0 : r = 2\"\n"
+        "WScript.Echo Err.Number, r\nEnd Sub\nS\n");
+    EXPECT_EQ(handled.out, "11 2\n") << handled.err;
+}
+
+// A variable, a field or an array element given alone to a method of the script's own class goes
+// by reference, however the method is reached; parentheses, ByVal, a constant or a member pass a
+// value. An element is written back after the call, unless the call removed it.
+TEST(ScriptLanguage, ClassMethodsTakeVariablesByReference) {
+    const std::string counter =
+        "Class Counter\nPublic f\nPublic Sub Bump(v)\nv = v + 1\nEnd Sub\n"
+        "Public Function Twice(v)\nv = v * 2 : Twice = v\nEnd Function\n"
+        "Public Sub Keep(ByVal v)\nv = 0\nEnd Sub\n"
+        "Public Property Let Limit(v, w)\nv = v + w\nEnd Property\n"
+        "Public Sub BumpOwn\nBump f\nMe.Bump f\nEnd Sub\nEnd Class\n"
+        "Set o = New Counter\nx = 1\n";
+    const struct {
+        const char* script;
+        const char* printed;
+    } cases[] = {
+        {"o.Bump x\nCall o.Bump(x)\nWScript.Echo x\n", "3\n"},
+        {"o.Bump (x)\no.Keep x\nWScript.Echo x\n", "1\n"},
+        {"y = o.Twice(x)\nWScript.Echo x, y\n", "2 2\n"},
+        {"With o\n.Bump x\nEnd With\nWScript.Echo x\n", "2\n"},
+        {"o.Limit(x) = 5\nWScript.Echo x\n", "6\n"},
+        {"o.f = 10\no.BumpOwn\no.Bump o.f\nWScript.Echo o.f\n", "12\n"},
+        {"Dim a(2)\na(1) = 5\no.Bump a(1)\nCall o.Bump(a(1 + 0))\nWScript.Echo a(1)\n", "7\n"},
+        {"Const C = 4\no.Bump C\nWScript.Echo C\n", "4\n"},
+        {"Sub S(v)\nv = \"set\"\nEnd Sub\nDim m(1, 1)\nS m(1, 0)\nWScript.Echo m(1, 0)\n", "set\n"},
+        {"Sub Shrink(v)\na = Array(7)\nv = 9\nEnd Sub\nReDim a(3)\nShrink a(2)\n"
+         "WScript.Echo UBound(a), a(0)\n",
+         "0 7\n"},
+        {"Sub Fail(v)\nv = 8\nx = 1 / 0\nEnd Sub\nDim a(0)\nOn Error Resume Next\nFail a(0)\n"
+         "WScript.Echo a(0), Err.Number\n",
+         "8 11\n"},
+    };
+    for (const auto& entry : cases) {
+        const Outcome outcome = RunScript(counter + entry.script);
+        EXPECT_EQ(outcome.out, entry.printed) << entry.script << outcome.err;
+    }
+    // The arguments are still counted against the method's parameters.
+    EXPECT_NE(RunScript(counter + "o.Bump x, x\n").err.find("Wrong number of arguments"),
+              std::string::npos);
 }
 
 TEST(ScriptLanguage, ArraysOfAnyRankResizeAndKeepWhatPreserveKeeps) {
@@ -71,17 +144,21 @@ TEST(ScriptLanguage, ArraysOfAnyRankResizeAndKeepWhatPreserveKeeps) {
         {"Dim a(2)\na(0) = \"x\" : a(2) = 3\nWScript.Echo LBound(a), UBound(a), a(0), a(2)\n",
          "0 2 x 3\n"},
         {"Dim m(2, 3)\nm(2, 3) = 1\nWScript.Echo UBound(m, 1), UBound(m, 2), m(2, 3)\n", "2 3 1\n"},
-        {"Dim a(1)\na(2) = 1\n", "runtime error 9: Subscript out of range: 'a'"},
-        {"Dim a(1)\nReDim a(3)\n", "runtime error 10"},
+        {"Dim a(1)\na(2) = 1\n", "Microsoft VBScript runtime error: Subscript out of range: 'a'"},
+        {"Dim a(1)\nReDim a(3)\n",
+         "Microsoft VBScript runtime error: This array is fixed or temporarily locked"},
         {"ReDim a(1)\na(1) = \"k\"\nReDim Preserve a(4)\nWScript.Echo UBound(a), a(1)\n", "4 k\n"},
         {"ReDim a(1)\na(1) = 1\nReDim a(2)\nWScript.Echo IsEmpty(a(1))\n", "-1\n"},
-        {"ReDim m(1, 1)\nReDim Preserve m(2, 1)\n", "runtime error 9"},
+        {"ReDim m(1, 1)\nReDim Preserve m(2, 1)\n",
+         "Microsoft VBScript runtime error: Subscript out of range"},
         {"ReDim m(1, 1)\nm(1, 1) = 5\nReDim Preserve m(1, 3)\nWScript.Echo m(1, 1), UBound(m, 2)\n",
          "5 3\n"},
-        {"Dim a()\nWScript.Echo IsArray(a)\nx = UBound(a)\n", "runtime error 9"},
+        {"Dim a()\nWScript.Echo IsArray(a)\nx = UBound(a)\n",
+         "Microsoft VBScript runtime error: Subscript out of range"},
         {"ReDim a(-1)\nWScript.Echo UBound(a)\n", "-1\n"},
         {"Dim a(2)\na(1) = 5\nErase a\nWScript.Echo UBound(a), IsEmpty(a(1))\n", "2 -1\n"},
-        {"ReDim a(2)\nErase a\nx = a(0)\n", "runtime error 9"},
+        {"ReDim a(2)\nErase a\nx = a(0)\n",
+         "Microsoft VBScript runtime error: Subscript out of range"},
         {"a = Array(1, 2)\nb = a\nb(0) = 9\nWScript.Echo a(0), b(0)\n", "1 9\n"},
         {"a = Array(1, 2)\nFor Each x In a\na(1) = 5\nWScript.Echo x\nNext\n", "1\n2\n"},
         {"WScript.Echo VarType(Array()), TypeName(Array()), UBound(Array())\n",
@@ -97,7 +174,8 @@ TEST(ScriptLanguage, StringFunctionsTakeTheirOptionalArguments) {
         {"WScript.Echo Left(\"hello\", 2), Right(\"hello\", 2), Mid(\"hello\", 2), "
          "Mid(\"hello\", 2, 2), Mid(\"hi\", 5) = \"\"\n",
          "he lo ello el -1\n"},
-        {"x = Left(\"a\", -1)\n", "runtime error 5"},
+        {"x = Left(\"a\", -1)\n",
+         "Microsoft VBScript runtime error: Invalid procedure call or argument"},
         {"WScript.Echo InStr(\"abcabc\", \"c\"), InStr(4, \"abcabc\", \"c\"), "
          "InStr(1, \"ABC\", \"b\", 1), InStr(\"abc\", \"\"), InStr(\"abc\", \"z\")\n",
          "3 6 2 1 0\n"},
@@ -142,7 +220,7 @@ TEST(ScriptLanguage, ConversionMathAndDateFunctions) {
         {"WScript.Echo CLng(\"&H10\"), CInt(\"&HFFFF\"), CDbl(\"1.5\"), CByte(255), "
          "TypeName(CByte(1)), TypeName(CSng(1)), TypeName(CCur(1))\n",
          "16 -1 1.5 255 Byte Single Currency\n"},
-        {"x = CByte(256)\n", "runtime error 6"},
+        {"x = CByte(256)\n", "Microsoft VBScript runtime error: Overflow"},
         {"WScript.Echo Hex(255), Oct(8), Oct(-1), Int(-2.5), Fix(-2.5), Abs(-3), Sgn(-0.5), "
          "Sqr(9), Round(2.5), Round(3.5), Round(2.456, 2)\n",
          "FF 10 177777 -3 -2 3 -1 3 2 4 2.46\n"},
@@ -192,8 +270,10 @@ TEST(ScriptLanguage, DictionaryKeepsItsKeysInOrder) {
          "d(\"Key\") = 1\nWScript.Echo d.Exists(\"KEY\"), d.CompareMode\n",
          "-1 1\n"},
         {"Set d = CreateObject(\"Scripting.Dictionary\")\nd.Add \"k\", 1\nd.Add \"k\", 2\n",
-         "runtime error 457"},
-        {"Set d = CreateObject(\"Scripting.Dictionary\")\nd.Remove \"k\"\n", "runtime error 32811"},
+         "Microsoft VBScript runtime error: This key is already associated with an element of this "
+         "collection"},
+        {"Set d = CreateObject(\"Scripting.Dictionary\")\nd.Remove \"k\"\n",
+         "Microsoft VBScript runtime error: Element not found"},
         {"Set d = CreateObject(\"Scripting.Dictionary\")\nd.Add \"a\", 1 : d.Add \"b\", 2\n"
          "d.Key(\"a\") = \"z\" : d.Remove \"b\"\nFor Each k In d\nWScript.Echo k, d(k)\nNext\n"
          "d.RemoveAll\nWScript.Echo d.Count\n",
@@ -219,8 +299,9 @@ TEST(ScriptLanguage, ClassesHaveFieldsPropertiesAndEvents) {
         {"Class C\nPublic Default Property Get Value\nValue = 42\nEnd Property\nEnd Class\n"
          "Set c = New C\nWScript.Echo c, c + 1\n",
          "42 43\n"},
-        {"Class C\nPrivate secret\nEnd Class\nSet c = New C\nx = c.secret\n", "runtime error 438"},
-        {"Set c = New Missing\n", "runtime error 506"},
+        {"Class C\nPrivate secret\nEnd Class\nSet c = New C\nx = c.secret\n",
+         "Microsoft VBScript runtime error: Object doesn't support this property or method"},
+        {"Set c = New Missing\n", "Microsoft VBScript runtime error: Class not defined"},
         // Objects that end with their frame may still read names and call procedures.
         {"Class C\nPrivate Sub Class_Terminate\nNote \"bye \" & z\nEnd Sub\nEnd Class\n"
          "Sub Note(t)\nWScript.Echo t\nEnd Sub\nSub Make\nDim o\nSet o = New C\nEnd Sub\n"
@@ -229,8 +310,9 @@ TEST(ScriptLanguage, ClassesHaveFieldsPropertiesAndEvents) {
         {"Class C\nPrivate Sub Class_Terminate\nOn Error Resume Next\nSet keep = Me\n"
          "WScript.Echo Err.Number\nEnd Sub\nEnd Class\nSet c = New C\nSet c = Nothing\n",
          "91\n"},
-        {"Class C\nSub S\nMe\nEnd Sub\nEnd Class\nSet c = New C\nc.S\n", "runtime error 13"},
-        {"Me 1, 2\n", "runtime error 13"},
+        {"Class C\nSub S\nMe\nEnd Sub\nEnd Class\nSet c = New C\nc.S\n",
+         "Microsoft VBScript runtime error: Type mismatch"},
+        {"Me 1, 2\n", "Microsoft VBScript runtime error: Type mismatch"},
         {"Class C\nPublic items(2)\nEnd Class\nSet c = New C\nc.items(1) = \"a\"\n"
          "WScript.Echo c.items(1), UBound(c.items)\n",
          "a 2\n"},
@@ -259,7 +341,8 @@ TEST(ScriptLanguage, RegExpMatchesAsTheLanguageDoes) {
         {"Set re = New RegExp\nre.Pattern = \"(\\w)(\\d)\"\nre.Global = True\n"
          "WScript.Echo re.Replace(\"a1 b2\", \"$2$1$$\"), re.Replace(\"x\", \"$9\")\n",
          "1a$ 2b$ x\n"},
-        {"Set re = New RegExp\nre.Pattern = \"[\"\nx = re.Test(\"a\")\n", "runtime error 5017"},
+        {"Set re = New RegExp\nre.Pattern = \"[\"\nx = re.Test(\"a\")\n",
+         "Microsoft VBScript runtime error: Syntax error in regular expression"},
     });
 }
 
@@ -268,7 +351,7 @@ TEST(ScriptLanguage, WithBlocksNameTheirObjectOnce) {
         {"Set d = CreateObject(\"Scripting.Dictionary\")\nWith d\n.Add \"a\", 1\n"
          ".Item(\"b\") = 2\nWScript.Echo .Count, .Item(\"a\")\nEnd With\n",
          "2 1\n"},
-        {"With 5\nEnd With\n", "runtime error 424"},
+        {"With 5\nEnd With\n", "Microsoft VBScript runtime error: Object required"},
     });
 }
 

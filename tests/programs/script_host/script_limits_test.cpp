@@ -120,7 +120,8 @@ TEST(ScriptLimits, LongMemberChainsCallEachMemberInTurn) {
     EXPECT_EQ(object.references, 1u);  // every reference the chain took is released
 
     const Outcome unset = RunScript("x = " + members + "\n");
-    EXPECT_NE(unset.err.find("(1, 1): runtime error 424: Object required: 'o'"), std::string::npos)
+    EXPECT_NE(unset.err.find("(1, 1) Microsoft VBScript runtime error: Object required: 'o'"),
+              std::string::npos)
         << unset.err.substr(0, 200);
 }
 

@@ -106,19 +106,20 @@ TEST(ScriptNumbers, OperatorErrorsAreVBScripts) {
         const char* script;
         const char* report;
     } cases[] = {
-        {"x = 1 / 0\n", "runtime error 11: Division by zero"},
-        {"x = 0 / 0\n", "runtime error 6: Overflow"},
-        {"x = 5 Mod 0\n", "runtime error 11: Division by zero"},
-        {"x = 1E+308 * 10\n", "runtime error 6: Overflow"},
-        {"x = 10 ^ 400\n", "runtime error 6: Overflow"},
-        {"x = (-8) ^ 0.5\n", "runtime error 5: Invalid procedure call or argument"},
-        {"x = CLng(-2147483647 - 1) \\ -1\n", "runtime error 6: Overflow"},
-        {"x = 3E+9 And 1\n", "runtime error 6: Overflow"},
-        {"x = \"\" + 1\n", "runtime error 13: Type mismatch: '\"\"'"},
-        {"a = \"x\"\nb = 1 - a\n", "(2, 1): runtime error 13: Type mismatch: 'a'"},
-        {"x = 1 = \"one\"\n", "runtime error 13: Type mismatch: '\"one\"'"},
-        {"x = CInt(32768)\n", "runtime error 6: Overflow: 'CInt'"},
-        {"x = CLng(Null)\n", "runtime error 94: Invalid use of Null: 'CLng'"},
+        {"x = 1 / 0\n", "Microsoft VBScript runtime error: Division by zero"},
+        {"x = 0 / 0\n", "Microsoft VBScript runtime error: Overflow"},
+        {"x = 5 Mod 0\n", "Microsoft VBScript runtime error: Division by zero"},
+        {"x = 1E+308 * 10\n", "Microsoft VBScript runtime error: Overflow"},
+        {"x = 10 ^ 400\n", "Microsoft VBScript runtime error: Overflow"},
+        {"x = (-8) ^ 0.5\n",
+         "Microsoft VBScript runtime error: Invalid procedure call or argument"},
+        {"x = CLng(-2147483647 - 1) \\ -1\n", "Microsoft VBScript runtime error: Overflow"},
+        {"x = 3E+9 And 1\n", "Microsoft VBScript runtime error: Overflow"},
+        {"x = \"\" + 1\n", "Microsoft VBScript runtime error: Type mismatch: '\"\"'"},
+        {"a = \"x\"\nb = 1 - a\n", "(2, 1) Microsoft VBScript runtime error: Type mismatch: 'a'"},
+        {"x = 1 = \"one\"\n", "Microsoft VBScript runtime error: Type mismatch: '\"one\"'"},
+        {"x = CInt(32768)\n", "Microsoft VBScript runtime error: Overflow: 'CInt'"},
+        {"x = CLng(Null)\n", "Microsoft VBScript runtime error: Invalid use of Null: 'CLng'"},
     };
     for (const auto& entry : cases) {
         const Outcome outcome = RunScript(entry.script);
@@ -149,7 +150,8 @@ TEST(ScriptNumbers, ForCountersEndOneStepPastTheLimit) {
         EXPECT_EQ(outcome.code, 0) << entry.script;
     }
     const Outcome mismatch = RunScript("For i = 1 To 3\n  i = \"x\"\nNext\n");
-    EXPECT_NE(mismatch.err.find("(1, 1): runtime error 13: Type mismatch: 'i'"), std::string::npos)
+    EXPECT_NE(mismatch.err.find("(1, 1) Microsoft VBScript runtime error: Type mismatch: 'i'"),
+              std::string::npos)
         << mismatch.err;
 }
 

@@ -129,9 +129,10 @@ TEST(ScriptSystemObjects, GetObjectNamesWhatLinuxLacks) {
         EXPECT_NE(handled.out.find(entry.description), std::string::npos) << handled.out;
         const Outcome unhandled = RunScript(std::string("Set x = ") + entry.call + "\n");
         EXPECT_EQ(unhandled.code, 1) << entry.call;
-        EXPECT_NE(unhandled.err.find(std::string("runtime error 429: ActiveX component can't "
-                                                 "create object: ") +
-                                     entry.description),
+        EXPECT_NE(unhandled.err.find(
+                      std::string("Microsoft VBScript runtime error: ActiveX component can't "
+                                  "create object: ") +
+                      entry.description),
                   std::string::npos)
             << unhandled.err;
     }
@@ -147,7 +148,10 @@ TEST(ScriptSystemObjects, AHostThatDoesNotTrustTheScriptGivesNoFilesOrPrograms) 
         interpreter.Run(Parse("Set d = CreateObject(\"Scripting.Dictionary\")\n"
                               "Set fso = CreateObject(\"Scripting.FileSystemObject\")\n"));
     EXPECT_EQ(code, 1);
-    EXPECT_NE(err.str().find("(2, 1): runtime error 429"), std::string::npos) << err.str();
+    EXPECT_NE(err.str().find(
+                  "(2, 1) Microsoft VBScript runtime error: ActiveX component can't create object"),
+              std::string::npos)
+        << err.str();
     EXPECT_NE(err.str().find("not available to this host"), std::string::npos) << err.str();
 }
 

@@ -9,6 +9,18 @@ WScript.Echo "raised: " & Err.Number & " " & Err.Source & " " & Err.Description
 Err.Clear
 Err.Raise vbObjectError + 1
 WScript.Echo "object error: " & (Err.Number - vbObjectError)
+WScript.Echo "object error source: [" & Err.Source & "]"
+Err.Clear
+Set d = CreateObject("Scripting.Dictionary")
+d.Add "k", 1
+d.Add "k", 2
+WScript.Echo "duplicate key: " & Err.Number & " " & Err.Source
+Err.Clear
+Err.Raise 1000
+WScript.Echo "raised without source: " & Err.Number & " " & Err.Source
+Err.Clear
+d.Frobnicate
+WScript.Echo "unknown member: " & Err.Number & " " & Err.Source & ": " & Err.Description
 Err.Clear
 Sub Failing
     x = 1 / 0

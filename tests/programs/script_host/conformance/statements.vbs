@@ -116,4 +116,46 @@ WScript.Echo "logic: " & (6 And 3) & " " & (6 Or 3) & " " & (6 Xor 3) & " " & (T
 WScript.Echo "compare: " & ("abc" < "abd") & " " & (10 < 9) & " " & ("10" < "9")
 WScript.Echo "concat: " & 1 & True & Null & "|" & Empty & "|"
 WScript.Echo "null: " & IsNull(Null + 1) & " " & IsNull(Null & "") & " " & (Null = Null)
+' Arguments to a class's methods: variables, fields and array elements go by reference.
+Class Accumulator
+    Public field
+    Public Sub Bump(v)
+        v = v + 1
+    End Sub
+    Public Function Twice(v)
+        v = v * 2
+        Twice = v
+    End Function
+    Public Property Let Limit(v, w)
+        v = v + w
+    End Property
+    Public Sub BumpOwn
+        Bump field
+        Me.Bump field
+    End Sub
+End Class
+Dim tally, passed, twiceResult
+Set tally = New Accumulator
+passed = 1
+tally.Bump passed
+WScript.Echo "method by reference: " & passed
+tally.Bump (passed)
+WScript.Echo "method in parentheses: " & passed
+Call tally.Bump(passed)
+twiceResult = tally.Twice(passed)
+WScript.Echo "call and function: " & passed & " " & twiceResult
+With tally
+    .Bump passed
+End With
+tally.Limit(passed) = 10
+WScript.Echo "with and property let: " & passed
+Dim elements(2)
+elements(1) = 5
+tally.Bump elements(1)
+Double elements(2 - 1)
+WScript.Echo "array elements: " & elements(1)
+tally.field = 10
+tally.BumpOwn
+tally.Bump tally.field
+WScript.Echo "field: " & tally.field
 WScript.Echo "END statements"

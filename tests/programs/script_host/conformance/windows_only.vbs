@@ -30,4 +30,14 @@ WScript.Echo "formatnumber large: " & FormatNumber(1E+20)
 Set d = CreateObject("Scripting.Dictionary")
 d("k") = 1
 WScript.Echo "index a call: " & d.Items()(0) & " " & Split("a,b", ",")(1)
+shadowed = 1
+Sub DefineGlobals
+    Dim shadowed
+    shadowed = 2
+    ExecuteGlobal "shadowed = shadowed + 10 : Dim declaredThere : declaredThere = 6"
+    Execute "localThere = 4"
+    WScript.Echo "execute in a procedure: " & localThere & " " & shadowed
+End Sub
+DefineGlobals
+WScript.Echo "executeglobal in a procedure: " & shadowed & " " & declaredThere & " " & IsEmpty(localThere)
 WScript.Echo "END windows_only"
