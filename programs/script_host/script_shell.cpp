@@ -15,6 +15,7 @@
 #include "script_host_objects_factory.h"
 #include "script_names.h"
 #include "script_text_stream.h"
+#include "script_user_dialogs.h"
 
 extern char** environ;
 
@@ -211,6 +212,7 @@ constexpr NativeObject::Member kMembers[] = {
 
 class Shell final : public NativeObject {
   public:
+    explicit Shell(bool userDialogs) : m_userDialogs(userDialogs) {}
     std::string TypeName() const override { return "IWshShell3"; }
 
     Value Call(DISPID id, WORD flags, std::vector<Value>& arguments) override {
@@ -252,17 +254,8 @@ class Shell final : public NativeObject {
                 return ValueOfNative(
                     new Execution(StartCommand(command, ChildProcess::Streams::Piped, "Exec")));
             }
-            case kPopup: {
-                // On the terminal: the text, and OK (1) as the answer.
-                const std::string text = TextOfArgument<std::string>(arguments, 0, "Popup");
-                std::string title = "Windows Script Host";
-                if (arguments.size() > 2 && !arguments[2].IsMissing()) {
-                    title = TextOfArgument<std::string>(arguments, 2, "Popup");
-                }
-                std::cout << title << ": " << text << "\n";
-                std::cout.flush();
-                return Value::Integer(1);
-            }
+            case kPopup:
+                return Value::Long(Popup(arguments));
             case kRegRead:
                 throw HostError(438, "the Windows registry is not available on Linux");
             case kCreateShortcut:
@@ -282,12 +275,48 @@ class Shell final : public NativeObject {
 
   protected:
     std::span<const Member> Members() const override { return kMembers; }
+
+  private:
+    // Popup(text[, secondsToWait[, title[, type]]]): MsgBox's box under another default title,
+    // given up after secondsToWait (-1 then).
+    int Popup(const std::vector<Value>& arguments) const {
+        CheckArgumentCount(arguments, 1, 4, "Popup");
+        MessageBoxRequest request;
+        request.caller = "Popup";
+        request.title = "Windows Script Host";
+        request.prompt = TextOfArgument<std::string>(arguments, 0, "Popup");
+        const auto given = [&](std::size_t index) {
+            return arguments.size() > index && !arguments[index].IsMissing();
+        };
+        const auto whole = [&](std::size_t index) {
+            long long number = 0;
+            if (!ToWholeNumber(arguments[index], number)) {
+                throw HostError(13, "Popup");
+            }
+            return number;
+        };
+        if (given(1)) {
+            request.secondsToWait = whole(1);
+        }
+        if (given(2)) {
+            request.title = TextOfArgument<std::string>(arguments, 2, "Popup");
+        }
+        const long long style = given(3) ? whole(3) : 0;
+        if (!MessageBoxButtonsOf(style, request.box)) {
+            throw HostError(5, "Popup");
+        }
+        request.icon = MessageBoxIconOf(style);
+        request.userDialogs = m_userDialogs;
+        return AskMessageBox(request);
+    }
+
+    bool m_userDialogs;
 };
 
 }  // namespace
 
-NativeObject* NewShell() {
-    return new Shell();
+NativeObject* NewShell(bool userDialogs) {
+    return new Shell(userDialogs);
 }
 
 }  // namespace tavrel::script
