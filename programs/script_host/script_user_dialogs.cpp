@@ -171,8 +171,8 @@ std::optional<int> AskOnTerminal(const MessageBoxRequest& request) {
         bool timedOut = false;
         const std::optional<std::string> line = terminal.ReadLineUntil(deadline, timedOut);
         if (timedOut) {
-            terminal.Write("\n(no answer in " + std::to_string(request.secondsToWait) +
-                           " seconds)\n");
+            terminal.Write("\n(no answer within " + std::to_string(request.secondsToWait) +
+                           " s)\n");
             return kAnswerTimedOut;
         }
         if (!line) {
@@ -245,7 +245,13 @@ constexpr BuiltinFunction kFunctions[] = {
 
 }  // namespace
 
-int AskMessageBox(const MessageBoxRequest& request) {
+int AskMessageBox(const MessageBoxRequest& given) {
+    // A wait longer than zenity can count, or than anyone waits, is no limit.
+    constexpr long long kLongestWait = 100LL * 24 * 3600;
+    MessageBoxRequest request = given;
+    if (request.secondsToWait > kLongestWait) {
+        request.secondsToWait = 0;
+    }
     const MessageBoxButtons& box = request.box;
     if (!request.userDialogs) {
         return box.DefaultAnswer();

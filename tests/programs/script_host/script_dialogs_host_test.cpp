@@ -108,9 +108,10 @@ TEST(ScriptDialogsHost, AsksOnTheTerminalWhenNoDisplayOpens) {
     EXPECT_NE(screen.find("Rec: Name\r\n[take1] (Enter keeps it, Ctrl-D cancels)> "),
               std::string::npos)
         << screen;
-    EXPECT_NE(screen.find("Rec: Wait?\r\n[R]etry / [C]ancel (Enter: Retry)? \r\n(no answer in 1 "
-                          "seconds)"),
-              std::string::npos)
+    EXPECT_NE(
+        screen.find("Rec: Wait?\r\n[R]etry / [C]ancel (Enter: Retry)? \r\n(no answer within 1 "
+                    "s)"),
+        std::string::npos)
         << screen;
     EXPECT_NE(screen.find("Windows Script Host: Done\r\n[O]K (Enter: OK)? "), std::string::npos)
         << screen;
