@@ -83,10 +83,13 @@ TEST(ScriptZenityHost, MsgBoxAndPopupAreAnsweredInTheirWindows) {
     });
     // Escape is Cancel; Return the default button, the last one under vbDefaultButton2. Box D is
     // left alone until its second has passed.
-    EXPECT_TRUE(Answer("Box A", "Escape"));
-    EXPECT_TRUE(Answer("Box B", "Return"));
-    EXPECT_TRUE(Answer("Box C", "Return"));
-    EXPECT_TRUE(Answer("Box E", "Return"));
+    for (const auto& [title, key] : {std::pair{"Box A", "Escape"}, std::pair{"Box B", "Return"},
+                                     std::pair{"Box C", "Return"}, std::pair{"Box E", "Return"}}) {
+        // Should no window come, whether the display still answers tells a lost server from a
+        // dialog that never showed.
+        EXPECT_TRUE(Answer(title, key))
+            << title << "; the display's size: " << XDo({"getdisplaygeometry"});
+    }
     if (host.wait_for(std::chrono::seconds(120)) != std::future_status::ready) {
         server.Stop();  // every window goes with its display, and the host ends
     }
