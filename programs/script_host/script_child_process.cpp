@@ -11,6 +11,8 @@
 #include <chrono>
 #include <thread>
 
+#include "child_process.h"
+
 extern char** environ;
 
 namespace tavrel::script {
@@ -65,20 +67,6 @@ struct SpawnSetting {
     SpawnSetting& operator=(const SpawnSetting&) = delete;
 };
 
-// The host may block or ignore signals; the child should start as a program normally does.
-bool ResetSignals(posix_spawnattr_t& attributes) {
-    sigset_t none;
-    sigset_t all;
-    sigemptyset(&none);
-    sigfillset(&all);
-    sigdelset(&all, SIGKILL);
-    sigdelset(&all, SIGSTOP);
-    return posix_spawnattr_setsigmask(&attributes, &none) == 0 &&
-           posix_spawnattr_setsigdefault(&attributes, &all) == 0 &&
-           posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF) ==
-               0;
-}
-
 void ReapWhenEnded(pid_t pid) {
     std::thread([pid] {
         int status = 0;
@@ -119,7 +107,7 @@ std::unique_ptr<ChildProcess> ChildProcess::Start(const std::vector<std::string>
         posix_spawn_file_actions_adddup2(&setting.actions, errors.Write(), STDERR_FILENO);
     }
     if (posix_spawn_file_actions_addclosefrom_np(&setting.actions, STDERR_FILENO + 1) != 0 ||
-        !ResetSignals(setting.attributes)) {
+        !SetDefaultSignals(setting.attributes)) {
         error = EINVAL;
         return nullptr;
     }
