@@ -76,20 +76,6 @@ class SpawnAttributes final {
     bool ok_ = false;
 };
 
-// The host may block or ignore signals; the child should start as a program normally does.
-bool ResetSignals(SpawnAttributes& attributes) {
-    sigset_t none;
-    sigset_t all;
-    sigemptyset(&none);
-    sigfillset(&all);
-    sigdelset(&all, SIGKILL);
-    sigdelset(&all, SIGSTOP);
-    return posix_spawnattr_setsigmask(attributes.Get(), &none) == 0 &&
-           posix_spawnattr_setsigdefault(attributes.Get(), &all) == 0 &&
-           posix_spawnattr_setflags(attributes.Get(),
-                                    POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF) == 0;
-}
-
 bool RedirectStreams(FileActions& actions, int outputFd, int errorFd) {
     return posix_spawn_file_actions_addopen(actions.Get(), STDIN_FILENO, "/dev/null", O_RDONLY,
                                             0) == 0 &&
@@ -139,6 +125,19 @@ void ReadBoth(int outputFd, std::string& output, int errorFd, std::string& error
 
 }  // namespace
 
+bool SetDefaultSignals(posix_spawnattr_t& attributes) {
+    sigset_t none;
+    sigset_t all;
+    sigemptyset(&none);
+    sigfillset(&all);
+    sigdelset(&all, SIGKILL);
+    sigdelset(&all, SIGSTOP);
+    return posix_spawnattr_setsigmask(&attributes, &none) == 0 &&
+           posix_spawnattr_setsigdefault(&attributes, &all) == 0 &&
+           posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF) ==
+               0;
+}
+
 ChildResult RunChild(const std::vector<std::string>& argv) {
     ChildResult result;
     if (argv.empty()) {
@@ -168,7 +167,7 @@ ChildResult RunChild(const std::vector<std::string>& argv) {
     SpawnAttributes attributes;
     if (!actions.Ok() || !attributes.Ok() ||
         !RedirectStreams(actions, outputWrite.Get(), errorWrite.Get()) ||
-        !ResetSignals(attributes)) {
+        !SetDefaultSignals(*attributes.Get())) {
         return result;
     }
     pid_t pid = 0;

@@ -1,6 +1,8 @@
 // Runs a program from an argument vector (never through a shell) and collects what it prints.
 #pragma once
 
+#include <spawn.h>
+
 #include <string>
 #include <vector>
 
@@ -20,5 +22,9 @@ inline constexpr std::size_t kMaxChildOutput = 64 * 1024;
 // standard error apart. The child gets /dev/null as standard input, none of the caller's other
 // descriptors, default signal handling and an empty signal mask.
 ChildResult RunChild(const std::vector<std::string>& argv);
+
+// Sets `attributes` so that the child starts with default signal handling and an empty signal
+// mask, as a program normally does, whatever the caller blocks or ignores; false on a failure.
+bool SetDefaultSignals(posix_spawnattr_t& attributes);
 
 }  // namespace tavrel

@@ -2,6 +2,7 @@
 // host did with its own standard streams. Linux only.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -23,6 +24,10 @@ class ControllingTerminal final {
     void Write(std::string_view text);
     // One line without its '\n'; nothing at end of input (Ctrl-D) or on an error.
     std::optional<std::string> ReadLine();
+    // The same, given up at `deadline`: nothing then, with `timedOut` set. On a terminal that
+    // passes whole lines, a line typed only in part is left to the next read.
+    std::optional<std::string> ReadLineUntil(std::chrono::steady_clock::time_point deadline,
+                                             bool& timedOut);
 
   private:
     int m_fd;

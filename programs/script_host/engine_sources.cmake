@@ -36,6 +36,9 @@ target_sources(tavrel_script_engine PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/script_file_system.cpp
     ${CMAKE_CURRENT_LIST_DIR}/script_drives.cpp
     ${CMAKE_CURRENT_LIST_DIR}/script_network.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/script_command_line.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/script_child_process.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/script_child_pipes.cpp
     ${CMAKE_CURRENT_LIST_DIR}/script_shell.cpp
     ${CMAKE_CURRENT_LIST_DIR}/script_regexp.cpp)
 

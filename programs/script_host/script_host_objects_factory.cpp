@@ -9,7 +9,7 @@ bool IsSystemObject(const std::string& progId) {
     return lower == "scripting.filesystemobject" || lower == "wscript.shell";
 }
 
-NativeObject* CreateHostObject(const std::string& progId) {
+NativeObject* CreateHostObject(const std::string& progId, bool userDialogs) {
     const std::string lower = Lower(progId);
     if (lower == "scripting.dictionary") {
         return NewDictionary();
@@ -18,7 +18,7 @@ NativeObject* CreateHostObject(const std::string& progId) {
         return NewFileSystem();
     }
     if (lower == "wscript.shell") {
-        return NewShell();
+        return NewShell(userDialogs);
     }
     if (lower == "vbscript.regexp") {
         return NewRegExp();

@@ -8,14 +8,15 @@
 
 namespace tavrel::script {
 
-NativeObject* NewDictionary();  // script_dictionary.cpp
-NativeObject* NewFileSystem();  // script_file_system.cpp
-NativeObject* NewShell();       // script_shell.cpp
-NativeObject* NewRegExp();      // script_regexp.cpp
-NativeObject* NewNetwork();     // script_network.cpp
+NativeObject* NewDictionary();             // script_dictionary.cpp
+NativeObject* NewFileSystem();             // script_file_system.cpp
+NativeObject* NewShell(bool userDialogs);  // script_shell.cpp; Popup asks the user
+NativeObject* NewRegExp();                 // script_regexp.cpp
+NativeObject* NewNetwork();                // script_network.cpp
 
 // The host's object for a ProgID (in any case), with its first reference; null for others.
-NativeObject* CreateHostObject(const std::string& progId);
+// `userDialogs`: WScript.Shell's Popup may ask the user (else it answers as Enter would).
+NativeObject* CreateHostObject(const std::string& progId, bool userDialogs = false);
 // The objects that reach files and programs: Scripting.FileSystemObject and WScript.Shell.
 bool IsSystemObject(const std::string& progId);
 

@@ -22,14 +22,15 @@ constexpr std::size_t kMaxCallDepth = 10000;
 
 Interpreter::Interpreter(HostContext context) : m_context(std::move(context)) {
     // The host's own objects come first, as the libraries of Windows Script Host are always there.
-    m_context.createObject =
-        [outside = std::move(m_context.createObject), system = m_context.systemAccess](
-            const std::string& progId, IDispatch** object, std::string& explanation) -> HRESULT {
+    m_context.createObject = [outside = std::move(m_context.createObject),
+                              system = m_context.systemAccess, dialogs = m_context.userDialogs](
+                                 const std::string& progId, IDispatch** object,
+                                 std::string& explanation) -> HRESULT {
         if (!system && IsSystemObject(progId)) {
             explanation = progId + " is not available to this host";
             return CO_E_CLASSSTRING;
         }
-        if (NativeObject* own = CreateHostObject(progId)) {
+        if (NativeObject* own = CreateHostObject(progId, dialogs)) {
             *object = own;
             return S_OK;
         }

@@ -61,6 +61,21 @@ bool MessageBoxButtonsOf(long long style, MessageBoxButtons& result) {
     return true;
 }
 
+MessageBoxIcon MessageBoxIconOf(long long style) {
+    switch (style & 0x70) {
+        case 16:
+            return MessageBoxIcon::kCritical;
+        case 32:
+            return MessageBoxIcon::kQuestion;
+        case 48:
+            return MessageBoxIcon::kExclamation;
+        case 64:
+            return MessageBoxIcon::kInformation;
+        default:
+            return MessageBoxIcon::kNone;
+    }
+}
+
 std::optional<int> AnswerOfTypedLine(const MessageBoxButtons& buttons, std::string_view line) {
     const std::string typed = Lower(Trimmed(line));
     if (typed.empty()) {

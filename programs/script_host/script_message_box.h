@@ -17,7 +17,12 @@ enum MessageBoxAnswer : int {
     kAnswerIgnore = 5,
     kAnswerYes = 6,
     kAnswerNo = 7,
+    kAnswerTimedOut = -1,  // Popup's wait passed with no answer
 };
+
+// The icon a style asks for (vbCritical, vbQuestion, vbExclamation, vbInformation).
+enum class MessageBoxIcon { kNone, kCritical, kQuestion, kExclamation, kInformation };
+MessageBoxIcon MessageBoxIconOf(long long style);
 
 struct MessageBoxButton {
     const char* label;  // "OK", "Cancel", ...

@@ -1,18 +1,21 @@
-// WScript.Shell: the current directory, the environment, %NAME% expansion, and commands run
-// through /bin/sh, waited for (Run) or with their output collected (Exec).
-#include <fcntl.h>
-#include <sys/wait.h>
+// WScript.Shell: the current directory, the environment, %NAME% expansion, and programs started
+// from a command line, no shell unless it names one: waited for or not (Run), or running with
+// pipes on its streams (Exec).
 #include <unistd.h>
+#include <cerrno>
 #include <cstdlib>
-#include <fstream>
+#include <cstring>
 #include <iostream>
-#include <sstream>
 
+#include "script_child_pipes.h"
+#include "script_child_process.h"
+#include "script_command_line.h"
 #include "script_conversions.h"
 #include "script_host_arguments.h"
 #include "script_host_objects_factory.h"
 #include "script_names.h"
 #include "script_text_stream.h"
+#include "script_user_dialogs.h"
 
 extern char** environ;
 
@@ -43,32 +46,31 @@ std::string Expand(const std::string& text) {
     return result;
 }
 
-// Runs `command` with /bin/sh; its exit code, and its output in the files given (or inherited).
-int RunCommand(const std::string& command, bool wait, int out = -1, int err = -1) {
-    const pid_t child = fork();
-    if (child < 0) {
+// The child of a command line, %NAME% expanded and split as Windows splits it; an error as
+// Windows reports a program it cannot start.
+std::unique_ptr<ChildProcess> StartCommand(const std::string& command,
+                                           ChildProcess::Streams streams, const char* member) {
+    const std::vector<std::string> argv = SplitCommandLine(Expand(command));
+    if (argv.empty()) {
+        throw HostError(5, member);
+    }
+    std::cout.flush();
+    int error = 0;
+    std::unique_ptr<ChildProcess> child = ChildProcess::Start(argv, streams, error);
+    if (child != nullptr) {
+        return child;
+    }
+    if (error == ENOENT || error == ENOTDIR) {
+        RuntimeError notFound = ObjectError(static_cast<HRESULT>(0x80070002), command);
+        notFound.description = "The system cannot find the file specified.";
+        throw notFound;
+    }
+    if (error == EACCES || error == EPERM) {
         throw HostError(70, command);
     }
-    if (child == 0) {
-        if (out >= 0) {
-            dup2(out, 1);
-        }
-        if (err >= 0) {
-            dup2(err, 2);
-        }
-        execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    if (!wait) {
-        return 0;
-    }
-    int status = 0;
-    while (waitpid(child, &status, 0) < 0) {
-        if (errno != EINTR) {
-            return -1;
-        }
-    }
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    RuntimeError failed = ObjectError(E_FAIL, command);
+    failed.description = std::string("The program could not be started: ") + std::strerror(error);
+    throw failed;
 }
 
 // The process environment (WshEnvironment).
@@ -118,71 +120,63 @@ class Environment final : public NativeObject {
     }
 };
 
-// WshExec of a command that Exec ran to its end.
+// WshScriptExec: the running child, its three streams as TextStreams (the same objects each
+// time), its status and exit code.
 class Execution final : public NativeObject {
   public:
-    Execution(int exitCode, std::string out, std::string err, int pid)
-        : m_exitCode(exitCode), m_out(std::move(out)), m_err(std::move(err)), m_pid(pid) {}
-    std::string TypeName() const override { return "IWshExec"; }
-    DISPID Find(std::string_view name) const override {
-        static const Member kMembers[] = {{"status", 1},   {"exitcode", 2}, {"stdout", 3},
-                                          {"stderr", 4},   {"stdin", 5},    {"processid", 6},
-                                          {"terminate", 7}};
-        const std::string lower = Lower(name);
-        for (const Member& member : kMembers) {
-            if (lower == member.name) {
-                return member.id;
-            }
-        }
-        return DISPID_UNKNOWN;
+    explicit Execution(std::unique_ptr<ChildProcess> child) : m_child(std::move(child)) {
+        m_outputs = std::make_shared<ChildOutputs>(m_child->TakeOutput(), m_child->TakeErrors());
+        m_stdOut =
+            ValueOfNative(NewTextStream(ChildOutputStream(m_outputs, ChildOutputs::kOutput)));
+        m_stdErr =
+            ValueOfNative(NewTextStream(ChildOutputStream(m_outputs, ChildOutputs::kErrors)));
+        m_stdIn = ValueOfNative(NewTextStream(ChildInputStream(m_child->TakeInput())));
     }
-    Value Call(DISPID id, WORD, std::vector<Value>&) override {
+    std::string TypeName() const override { return "IWshExec"; }
+    Value Call(DISPID id, WORD, std::vector<Value>& arguments) override {
         switch (id) {
-            case 1:
-                return Value::Integer(1);  // WshFinished
-            case 2:
-                return Value::Long(m_exitCode);
-            case 3:
-                return ValueOfNative(NewTextStream(std::make_unique<std::istringstream>(m_out)));
-            case 4:
-                return ValueOfNative(NewTextStream(std::make_unique<std::istringstream>(m_err)));
-            case 5:
-                return ValueOfNative(NewTextStream(std::make_unique<std::ostringstream>()));
-            case 6:
-                return Value::Long(m_pid);
-            case 7:
+            case kStatus:
+                CheckArgumentCount(arguments, 0, 0, "Status");
+                // What the child wrote meanwhile is kept, so that a script polling Status
+                // without reading never leaves the child waiting on a full pipe.
+                m_outputs->Drain();
+                return Value::Long(m_child->HasEnded() ? 1 : 0);  // WshFinished, WshRunning
+            case kExitCode:
+                m_child->HasEnded();
+                return Value::Long(m_child->ExitCode());
+            case kStdOut:
+                return m_stdOut;
+            case kStdErr:
+                return m_stdErr;
+            case kStdIn:
+                return m_stdIn;
+            case kProcessId:
+                return Value::Long(static_cast<LONG>(m_child->Pid()));
+            case kTerminate:
+                CheckArgumentCount(arguments, 0, 0, "Terminate");
+                m_child->Terminate();
                 return Value();
             default:
                 throw HostError(438);
         }
     }
 
+  protected:
+    std::span<const Member> Members() const override { return kExecutionMembers; }
+
   private:
-    int m_exitCode;
-    std::string m_out;
-    std::string m_err;
-    int m_pid;
+    enum : DISPID { kStatus = 1, kExitCode, kStdOut, kStdErr, kStdIn, kProcessId, kTerminate };
+    static constexpr Member kExecutionMembers[] = {
+        {"status", kStatus},      {"exitcode", kExitCode}, {"stdout", kStdOut},
+        {"stderr", kStdErr},      {"stdin", kStdIn},       {"processid", kProcessId},
+        {"terminate", kTerminate}};
+
+    std::unique_ptr<ChildProcess> m_child;
+    std::shared_ptr<ChildOutputs> m_outputs;
+    Value m_stdOut;
+    Value m_stdErr;
+    Value m_stdIn;
 };
-
-std::string ReadAll(int descriptor) {
-    std::string text;
-    lseek(descriptor, 0, SEEK_SET);
-    char buffer[4096];
-    ssize_t got = 0;
-    while ((got = read(descriptor, buffer, sizeof buffer)) > 0) {
-        text.append(buffer, static_cast<std::size_t>(got));
-    }
-    return text;
-}
-
-int TemporaryFile() {
-    char name[] = "/tmp/tavrel-script-XXXXXX";
-    const int descriptor = mkstemp(name);
-    if (descriptor >= 0) {
-        unlink(name);
-    }
-    return descriptor;
-}
 
 enum : DISPID {
     kCurrentDirectory = 1,
@@ -218,6 +212,7 @@ constexpr NativeObject::Member kMembers[] = {
 
 class Shell final : public NativeObject {
   public:
+    explicit Shell(bool userDialogs) : m_userDialogs(userDialogs) {}
     std::string TypeName() const override { return "IWshShell3"; }
 
     Value Call(DISPID id, WORD flags, std::vector<Value>& arguments) override {
@@ -246,33 +241,21 @@ class Shell final : public NativeObject {
                     !ToTruth(arguments[2], wait)) {
                     throw HostError(13, "Run");
                 }
-                std::cout.flush();
-                return Value::Long(RunCommand(command, wait));
+                std::unique_ptr<ChildProcess> child =
+                    StartCommand(command, ChildProcess::Streams::Inherited, "Run");
+                if (!wait) {
+                    return Value::Long(0);
+                }
+                child->WaitForEnd();
+                return Value::Long(child->ExitCode());
             }
             case kExec: {
                 const std::string command = TextOfArgument<std::string>(arguments, 0, "Exec");
-                const int out = TemporaryFile();
-                const int err = TemporaryFile();
-                if (out < 0 || err < 0) {
-                    throw HostError(70, "Exec");
-                }
-                const int code = RunCommand(command, true, out, err);
-                auto* execution = new Execution(code, ReadAll(out), ReadAll(err), 0);
-                close(out);
-                close(err);
-                return ValueOfNative(execution);
+                return ValueOfNative(
+                    new Execution(StartCommand(command, ChildProcess::Streams::Piped, "Exec")));
             }
-            case kPopup: {
-                // On the terminal: the text, and OK (1) as the answer.
-                const std::string text = TextOfArgument<std::string>(arguments, 0, "Popup");
-                std::string title = "Windows Script Host";
-                if (arguments.size() > 2 && !arguments[2].IsMissing()) {
-                    title = TextOfArgument<std::string>(arguments, 2, "Popup");
-                }
-                std::cout << title << ": " << text << "\n";
-                std::cout.flush();
-                return Value::Integer(1);
-            }
+            case kPopup:
+                return Value::Long(Popup(arguments));
             case kRegRead:
                 throw HostError(438, "the Windows registry is not available on Linux");
             case kCreateShortcut:
@@ -292,12 +275,48 @@ class Shell final : public NativeObject {
 
   protected:
     std::span<const Member> Members() const override { return kMembers; }
+
+  private:
+    // Popup(text[, secondsToWait[, title[, type]]]): MsgBox's box under another default title,
+    // given up after secondsToWait (-1 then).
+    int Popup(const std::vector<Value>& arguments) const {
+        CheckArgumentCount(arguments, 1, 4, "Popup");
+        MessageBoxRequest request;
+        request.caller = "Popup";
+        request.title = "Windows Script Host";
+        request.prompt = TextOfArgument<std::string>(arguments, 0, "Popup");
+        const auto given = [&](std::size_t index) {
+            return arguments.size() > index && !arguments[index].IsMissing();
+        };
+        const auto whole = [&](std::size_t index) {
+            long long number = 0;
+            if (!ToWholeNumber(arguments[index], number)) {
+                throw HostError(13, "Popup");
+            }
+            return number;
+        };
+        if (given(1)) {
+            request.secondsToWait = whole(1);
+        }
+        if (given(2)) {
+            request.title = TextOfArgument<std::string>(arguments, 2, "Popup");
+        }
+        const long long style = given(3) ? whole(3) : 0;
+        if (!MessageBoxButtonsOf(style, request.box)) {
+            throw HostError(5, "Popup");
+        }
+        request.icon = MessageBoxIconOf(style);
+        request.userDialogs = m_userDialogs;
+        return AskMessageBox(request);
+    }
+
+    bool m_userDialogs;
 };
 
 }  // namespace
 
-NativeObject* NewShell() {
-    return new Shell();
+NativeObject* NewShell(bool userDialogs) {
+    return new Shell(userDialogs);
 }
 
 }  // namespace tavrel::script

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <cstdlib>
 #include <iostream>
 #include <optional>
@@ -17,6 +18,7 @@
 #include "script_builtin_arguments.h"
 #include "script_family_tables.h"
 #include "script_message_box.h"
+#include "script_user_dialogs.h"
 #include "text_conversion.h"
 
 namespace tavrel::script {
@@ -27,6 +29,23 @@ constexpr const char* kDefaultTitle = "VBScript";
 // Longer typed lines are kept only this far.
 constexpr std::size_t kMaxTypedLine = 64 * 1024;
 constexpr int kZenityOk = 0;
+constexpr int kZenityTimedOut = 5;
+
+const char* IconName(MessageBoxIcon icon) {
+    switch (icon) {
+        case MessageBoxIcon::kCritical:
+            return "dialog-error";
+        case MessageBoxIcon::kQuestion:
+            return "dialog-question";
+        case MessageBoxIcon::kExclamation:
+            return "dialog-warning";
+        case MessageBoxIcon::kInformation:
+            return "dialog-information";
+        case MessageBoxIcon::kNone:
+            break;
+    }
+    return nullptr;
+}
 
 bool HasDisplay() {
     for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
@@ -85,10 +104,10 @@ std::string TextOf(const FunctionCall& call, std::size_t index, const char* fall
     return Given(call, index) ? com::Utf8FromUtf16(TextArgument(call, index)) : fallback;
 }
 
-int AskWithZenity(const std::string& title, const std::string& prompt, const MessageBoxButtons& box,
-                  bool& shown) {
-    std::vector<std::string> arguments{"zenity", "--no-markup", "--title=" + title,
-                                       "--text=" + prompt};
+int AskWithZenity(const MessageBoxRequest& request, bool& shown) {
+    std::vector<std::string> arguments{"zenity", "--no-markup", "--title=" + request.title,
+                                       "--text=" + request.prompt};
+    const MessageBoxButtons& box = request.box;
     const std::vector<MessageBoxButton>& buttons = box.buttons;
     if (buttons.size() == 1) {
         arguments.insert(arguments.begin() + 1, "--info");
@@ -106,6 +125,12 @@ int AskWithZenity(const std::string& title, const std::string& prompt, const Mes
             arguments.push_back("--default-cancel");
         }
     }
+    if (const char* icon = IconName(request.icon)) {
+        arguments.push_back(std::string("--icon-name=") + icon);
+    }
+    if (request.secondsToWait > 0) {
+        arguments.push_back("--timeout=" + std::to_string(request.secondsToWait));
+    }
     const std::optional<ChildResult> result = RunZenity(arguments);
     if (!result) {
         shown = false;
@@ -114,6 +139,9 @@ int AskWithZenity(const std::string& title, const std::string& prompt, const Mes
     shown = true;
     if (result->exitKnown && result->exitCode == kZenityOk) {
         return buttons.front().answer;
+    }
+    if (request.secondsToWait > 0 && result->exitKnown && result->exitCode == kZenityTimedOut) {
+        return kAnswerTimedOut;
     }
     const std::string chosen = WithoutLineEnd(result->output);
     if (buttons.size() == 3 && chosen == buttons[1].label) {
@@ -126,17 +154,27 @@ int AskWithZenity(const std::string& title, const std::string& prompt, const Mes
     return buttons.back().answer;
 }
 
-std::optional<int> AskOnTerminal(const std::string& title, const std::string& prompt,
-                                 const MessageBoxButtons& box) {
+std::optional<int> AskOnTerminal(const MessageBoxRequest& request) {
     ControllingTerminal terminal(kMaxTypedLine);
     if (!terminal.IsOpen()) {
         return std::nullopt;
     }
+    const MessageBoxButtons& box = request.box;
+    const auto deadline =
+        request.secondsToWait > 0
+            ? std::chrono::steady_clock::now() + std::chrono::seconds(request.secondsToWait)
+            : std::chrono::steady_clock::time_point::max();
     std::cout.flush();
-    terminal.Write(Shown(title) + ": " + Shown(prompt) + "\n");
+    terminal.Write(Shown(request.title) + ": " + Shown(request.prompt) + "\n");
     for (;;) {
         terminal.Write(ButtonPrompt(box) + "? ");
-        const std::optional<std::string> line = terminal.ReadLine();
+        bool timedOut = false;
+        const std::optional<std::string> line = terminal.ReadLineUntil(deadline, timedOut);
+        if (timedOut) {
+            terminal.Write("\n(no answer within " + std::to_string(request.secondsToWait) +
+                           " s)\n");
+            return kAnswerTimedOut;
+        }
         if (!line) {
             terminal.Write("\n");
             return AnswerWhenClosed(box);
@@ -150,29 +188,16 @@ std::optional<int> AskOnTerminal(const std::string& title, const std::string& pr
 
 // MsgBox(prompt[, buttons[, title[, helpfile, context]]]): the help file is not shown.
 Value MsgBox(const FunctionCall& call) {
-    const std::string prompt = com::Utf8FromUtf16(TextArgument(call, 0));
-    MessageBoxButtons box;
-    if (!MessageBoxButtonsOf(WholeArgument(call, 1, 0), box)) {
+    MessageBoxRequest request;
+    request.prompt = com::Utf8FromUtf16(TextArgument(call, 0));
+    const long long style = WholeArgument(call, 1, 0);
+    if (!MessageBoxButtonsOf(style, request.box)) {
         throw CallError(call, 5);
     }
-    const std::string title = TextOf(call, 2, kDefaultTitle);
-    if (!call.userDialogs) {
-        return Value::Integer(static_cast<SHORT>(box.DefaultAnswer()));
-    }
-    if (HasDisplay()) {
-        bool shown = false;
-        const int answer = AskWithZenity(title, prompt, box, shown);
-        if (shown) {
-            return Value::Integer(static_cast<SHORT>(answer));
-        }
-    }
-    if (const std::optional<int> answer = AskOnTerminal(title, prompt, box)) {
-        return Value::Integer(static_cast<SHORT>(*answer));
-    }
-    std::cout.flush();
-    std::cerr << "MsgBox (no terminal or display, answered " << box.buttons[box.defaultIndex].label
-              << "): " << Shown(title) << ": " << Shown(prompt) << "\n";
-    return Value::Integer(static_cast<SHORT>(box.DefaultAnswer()));
+    request.icon = MessageBoxIconOf(style);
+    request.title = TextOf(call, 2, kDefaultTitle);
+    request.userDialogs = call.userDialogs;
+    return Value::Integer(static_cast<SHORT>(AskMessageBox(request)));
 }
 
 // InputBox(prompt[, title[, default[, xpos, ypos[, helpfile, context]]]]): what the user typed,
@@ -219,6 +244,34 @@ constexpr BuiltinFunction kFunctions[] = {
 };
 
 }  // namespace
+
+int AskMessageBox(const MessageBoxRequest& given) {
+    // A wait longer than zenity can count, or than anyone waits, is no limit.
+    constexpr long long kLongestWait = 100LL * 24 * 3600;
+    MessageBoxRequest request = given;
+    if (request.secondsToWait > kLongestWait) {
+        request.secondsToWait = 0;
+    }
+    const MessageBoxButtons& box = request.box;
+    if (!request.userDialogs) {
+        return box.DefaultAnswer();
+    }
+    if (HasDisplay()) {
+        bool shown = false;
+        const int answer = AskWithZenity(request, shown);
+        if (shown) {
+            return answer;
+        }
+    }
+    if (const std::optional<int> answer = AskOnTerminal(request)) {
+        return *answer;
+    }
+    std::cout.flush();
+    std::cerr << request.caller << " (no terminal or display, answered "
+              << box.buttons[box.defaultIndex].label << "): " << Shown(request.title) << ": "
+              << Shown(request.prompt) << "\n";
+    return box.DefaultAnswer();
+}
 
 std::span<const BuiltinFunction> DialogFunctions() {
     return kFunctions;

@@ -63,8 +63,10 @@ XServer::XServer() {
         ::dup2(null, STDOUT_FILENO);
         ::dup2(null, STDERR_FILENO);
         const std::string fd = std::to_string(fds[1]);
-        ::execl(program.c_str(), "Xvfb", "-displayfd", fd.c_str(), "-nolisten", "tcp", "-screen",
-                "0", "1024x768x24", static_cast<char*>(nullptr));
+        // -noreset: a server resets when its last client goes, and a client that connects
+        // meanwhile (the next dialog of a test) cannot open the display.
+        ::execl(program.c_str(), "Xvfb", "-displayfd", fd.c_str(), "-nolisten", "tcp", "-noreset",
+                "-screen", "0", "1024x768x24", static_cast<char*>(nullptr));
         ::_exit(127);
     }
     ::close(fds[1]);

@@ -27,7 +27,11 @@ constexpr const char* kScript =
     "WScript.Echo \"d\" & InputBox(\"Name\", \"Rec\", \"take1\")\n"
     "WScript.Echo \"e\" & InputBox(\"Name\")\n"
     "WScript.Echo \"f\" & MsgBox(\"Sure?\", vbYesNo + vbDefaultButton2)\n"
-    "WScript.Echo \"g[\" & InputBox(\"Name\", , \"x\") & \"]\"\n";
+    "WScript.Echo \"g[\" & InputBox(\"Name\", , \"x\") & \"]\"\n"
+    "Set sh = CreateObject(\"WScript.Shell\")\n"
+    "WScript.Echo \"h\" & sh.Popup(\"Wait?\", 1, \"Rec\", vbRetryCancel)\n"
+    "WScript.Echo \"i\" & sh.Popup(\"Keep?\", 60, \"Rec\", vbYesNo + vbQuestion)\n"
+    "WScript.Echo \"j\" & sh.Popup(\"Done\") & TypeName(sh.Popup(\"Done\"))\n";
 
 std::string WriteScript() {
     const char* folder = std::getenv("TMPDIR");
@@ -55,9 +59,10 @@ std::size_t Prompts(const std::string& screen) {
 
 TEST(ScriptDialogsHost, AsksOnTheTerminalWhenNoDisplayOpens) {
     const std::string script = WriteScript();
-    // Each answer as its prompt appears; "\x04" (Ctrl-D) closes the box.
-    const std::vector<std::string> answers = {"\n", "c\n",    "maybe\n", "retry\n",
-                                              "\n", "mine\n", "\x04",    "\x04"};
+    // Each answer as its prompt appears; "\x04" (Ctrl-D) closes the box, "" leaves the prompt
+    // unanswered.
+    const std::vector<std::string> answers = {"\n",   "c\n",  "maybe\n", "retry\n", "\n", "mine\n",
+                                              "\x04", "\x04", "",        "n\n",     "\n", "\n"};
     int master = -1;
     const pid_t child = forkpty(&master, nullptr, nullptr, nullptr);
     if (child == 0) {
@@ -84,7 +89,7 @@ TEST(ScriptDialogsHost, AsksOnTheTerminalWhenNoDisplayOpens) {
         screen.append(buffer, static_cast<std::size_t>(count));
         if (answered < answers.size() && Prompts(screen) > answered) {
             const std::string& answer = answers[answered++];
-            ASSERT_EQ(write(master, answer.data(), answer.size()),
+            ASSERT_EQ(answer.empty() ? 0 : write(master, answer.data(), answer.size()),
                       static_cast<ssize_t>(answer.size()));
         }
     }
@@ -103,10 +108,18 @@ TEST(ScriptDialogsHost, AsksOnTheTerminalWhenNoDisplayOpens) {
     EXPECT_NE(screen.find("Rec: Name\r\n[take1] (Enter keeps it, Ctrl-D cancels)> "),
               std::string::npos)
         << screen;
+    EXPECT_NE(
+        screen.find("Rec: Wait?\r\n[R]etry / [C]ancel (Enter: Retry)? \r\n(no answer within 1 "
+                    "s)"),
+        std::string::npos)
+        << screen;
+    EXPECT_NE(screen.find("Windows Script Host: Done\r\n[O]K (Enter: OK)? "), std::string::npos)
+        << screen;
     // The answers Windows gives: No, Cancel, Retry; the proposed text, the typed one; the
-    // default of a box without Cancel, "" for a cancelled InputBox.
-    for (const char* line :
-         {"a7\r\n", "b2\r\n", "c4\r\n", "dtake1\r\n", "emine\r\n", "f7\r\n", "g[]\r\n"}) {
+    // default of a box without Cancel, "" for a cancelled InputBox; -1 for a Popup whose time
+    // passed.
+    for (const char* line : {"a7\r\n", "b2\r\n", "c4\r\n", "dtake1\r\n", "emine\r\n", "f7\r\n",
+                             "g[]\r\n", "h-1\r\n", "i7\r\n", "j1Long\r\n"}) {
         EXPECT_NE(screen.find(line), std::string::npos) << line << "\n" << screen;
     }
 }
@@ -158,7 +171,10 @@ TEST(ScriptDialogsHost, WithoutTerminalOrDisplayAnswersAtOnceAndSaysSo) {
         std::remove(file.c_str());
     }
     EXPECT_EQ(Exited(status), 0) << err;
-    EXPECT_EQ(out, "a7\nb1\nc3\ndtake1\ne\nf7\ng[x]\n");
+    EXPECT_EQ(out, "a7\nb1\nc3\ndtake1\ne\nf7\ng[x]\nh4\ni6\nj1Long\n");
+    EXPECT_NE(err.find("Popup (no terminal or display, answered Retry): Rec: Wait?\n"),
+              std::string::npos)
+        << err;
     EXPECT_NE(err.find("MsgBox (no terminal or display, answered No): Rec: Save?\n"),
               std::string::npos)
         << err;

@@ -34,6 +34,13 @@ TEST(ScriptMessageBox, EachStyleHasItsButtonsAndDefault) {
     MessageBoxButtons box;
     EXPECT_FALSE(MessageBoxButtonsOf(6, box));
     EXPECT_FALSE(MessageBoxButtonsOf(7, box));
+    for (const auto& [style, icon] :
+         {std::pair{0LL, MessageBoxIcon::kNone}, std::pair{16LL + 4, MessageBoxIcon::kCritical},
+          std::pair{32LL + 256, MessageBoxIcon::kQuestion},
+          std::pair{48LL, MessageBoxIcon::kExclamation},
+          std::pair{64LL + 1, MessageBoxIcon::kInformation}}) {
+        EXPECT_EQ(MessageBoxIconOf(style), icon) << style;
+    }
 }
 
 TEST(ScriptMessageBox, TypedLinesChooseByNameOrFirstLetter) {
@@ -67,6 +74,21 @@ TEST(ScriptMessageBox, AHostThatMayNotAskAnswersAsEnterWould) {
         "WScript.Echo Err.Number\n");
     EXPECT_EQ(outcome.code, 0) << outcome.err;
     EXPECT_EQ(outcome.out, "1\n2\n4\nInteger\n[]\n42\n5\n94\n");
+}
+
+// Popup's arguments, checked before anything is shown; a host that may not ask answers at once.
+TEST(ScriptMessageBox, PopupTakesMsgBoxStylesAndAWait) {
+    const Outcome outcome = RunScript(
+        "Set sh = CreateObject(\"WScript.Shell\")\n"
+        "WScript.Echo sh.Popup(\"Done\"), sh.Popup(\"Go?\", 5, \"Rec\", vbYesNo + "
+        "vbDefaultButton2)\n"
+        "WScript.Echo sh.Popup(\"Go?\", , , vbAbortRetryIgnore + vbExclamation)\n"
+        "On Error Resume Next\n"
+        "x = sh.Popup(\"bad\", 0, \"t\", 6)\nWScript.Echo Err.Number\n"
+        "Err.Clear\nx = sh.Popup(\"bad\", \"soon\")\nWScript.Echo Err.Number\n"
+        "Err.Clear\nx = sh.Popup()\nWScript.Echo Err.Number\n");
+    EXPECT_EQ(outcome.code, 0) << outcome.err;
+    EXPECT_EQ(outcome.out, "1 7\n3\n5\n13\n450\n");
 }
 
 }  // namespace
