@@ -8,6 +8,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "child_process.h"
@@ -37,10 +38,19 @@ std::string XDo(std::vector<std::string> arguments) {
 }
 
 // Waits for the visible window of that title and presses `key` in it; false when none came.
+// The search is repeated rather than left to xdotool's --sync: a window that closes while
+// xdotool walks the tree (the box answered just before) ends its search with nothing found.
 bool Answer(const std::string& title, const std::string& key) {
-    std::istringstream ids(XDo({"search", "--sync", "--onlyvisible", "--name", "^" + title + "$"}));
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     std::string window;
-    if (!std::getline(ids, window) || window.empty()) {
+    while (window.empty() && std::chrono::steady_clock::now() < deadline) {
+        std::istringstream ids(XDo({"search", "--onlyvisible", "--name", "^" + title + "$"}));
+        if (!std::getline(ids, window) || window.empty()) {
+            window.clear();
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+    }
+    if (window.empty()) {
         return false;
     }
     // Without a window manager, keys reach only the window that has the input focus.
