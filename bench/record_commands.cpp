@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -19,6 +20,7 @@
 #include "bare_pulse_client.h"
 #include "com_platform.h"
 #include "device.h"
+#include "owned_array.h"
 #include "record.h"
 #include "timed_devices.h"
 #include "uncounted_object.h"
@@ -111,6 +113,17 @@ void PrintParts(int samples) {
 }  // namespace
 
 int main() {
+    // TAVREL_BENCH_MAPPING=pages|prefaulted|huge: the large arrays mapped that way instead of
+    // the chosen one, to compare them on the real commands (the product never reads it).
+    if (const char* mapping = std::getenv("TAVREL_BENCH_MAPPING")) {
+        const std::string name = mapping;
+        namespace memory = tavrel::memory;
+        memory::ChooseMapping(name == "pages"        ? memory::Mapping::Pages
+                              : name == "prefaulted" ? memory::Mapping::PagesPrefaulted
+                              : name == "huge"       ? memory::Mapping::HugePages
+                                                     : memory::Mapping::Chosen);
+        std::printf("large arrays mapped: %s\n", mapping);
+    }
     auto times = std::make_shared<tavrel::bench::StepTimes>();
     tavrel::ScopedReplacement<tavrel::DeviceFactory> timed(
         tavrel::DeviceFactorySeam(), std::make_shared<tavrel::bench::TimedDeviceFactory>(
