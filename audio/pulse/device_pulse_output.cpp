@@ -99,20 +99,23 @@ DeviceResult PulseOutput::Pause() {
     if (!m_clock.Running() || !m_stream.Alive()) {
         return kDeviceOk;
     }
+    // Where the sink stopped, so that the position holds from now on: asked right behind the
+    // cork, which the server answers first, so that both take one round trip.
     m_clock.Corking();
     pa_stream* stream = m_stream.Get();
     pa_operation* cork = pa_stream_cork(stream, 1, nullptr, nullptr);
     m_corked = true;
-    // Where the sink stopped, so that the position holds from now on: asked right behind the
-    // cork, which the server answers first. Only the cork is waited for here; the position
-    // waits for this answer when it is asked before the answer came.
-    if (cork != nullptr && m_queued) {
-        m_pauseTiming = pa_stream_update_timing_info(stream, &PulseOutput::OnPauseTiming, this);
-    }
-    const DeviceResult result = m_connection->WaitForOperation(cork, kOperationTimeout);
+    pa_operation* timing = cork != nullptr && m_queued
+                               ? pa_stream_update_timing_info(stream, &PulseOutput::OnTiming, this)
+                               : nullptr;
+    DeviceResult result = m_connection->WaitForOperation(cork, kOperationTimeout);
     m_clock.Corked();
-    if (result != kDeviceOk) {
-        DropPauseTiming();  // no second wait on a server that did not answer
+    if (timing != nullptr && result == kDeviceOk) {
+        result = m_connection->WaitForOperation(timing, kOperationTimeout);
+        m_holdTiming = result == kDeviceOk;
+    } else if (timing != nullptr) {
+        pa_operation_cancel(timing);  // no second wait on a server that did not answer
+        pa_operation_unref(timing);
     }
     return result;
 }
@@ -123,7 +126,6 @@ DeviceResult PulseOutput::Restart() {
     }
     LoopLock lock(*m_connection);
     m_paused = false;
-    AwaitPauseTiming();  // the position holds at the pause's until the stream runs again
     m_holdTiming = false;
     if (!m_queued || m_length == 0 || m_clock.Running() || !m_stream.Alive()) {
         return kDeviceOk;
@@ -198,8 +200,9 @@ int PulseOutput::ConnectPlayback(pa_stream* stream) {
     attr.fragsize = static_cast<std::uint32_t>(-1);
     // Made running: with nothing written it waits for its prebuffer (the default, the target
     // length), so that Write need not wait for an uncork. No automatic timing updates: the
-    // library would ask for one behind every cork and uncork, which the server then answers
-    // before the next request; the position asks for its own.
+    // library would send one behind every cork and uncork, for the server to answer before
+    // the next request (PausePlay and ResumePlay took 0.1-0.3 ms longer); the position asks
+    // for its own.
     const auto flags = static_cast<pa_stream_flags_t>(PA_STREAM_ADJUST_LATENCY);
     m_corked = false;
     return pa_stream_connect_playback(stream, nullptr, &attr, flags, nullptr, nullptr);
@@ -218,27 +221,8 @@ void PulseOutput::StopPlayback() {
         pa_operation_unref(m_timing);
         m_timing = nullptr;
     }
-    DropPauseTiming();
     m_holdTiming = false;
     m_clock.Stop();
-}
-
-void PulseOutput::AwaitPauseTiming() {
-    if (m_pauseTiming == nullptr) {
-        return;
-    }
-    if (m_connection->WaitUntil([this] { return m_pauseTiming == nullptr; }, kOperationTimeout) !=
-        kDeviceOk) {
-        DropPauseTiming();
-    }
-}
-
-void PulseOutput::DropPauseTiming() {
-    if (m_pauseTiming != nullptr) {
-        pa_operation_cancel(m_pauseTiming);  // its answer no longer calls back
-        pa_operation_unref(m_pauseTiming);
-        m_pauseTiming = nullptr;
-    }
 }
 
 DeviceResult PulseOutput::Cork(bool corked) {
@@ -301,12 +285,11 @@ void PulseOutput::Feed() {
 }
 
 // Every answer asks for fresh timing information, so the clock's anchor is at most one poll
-// old (or one automatic update when polled rarely).
+// old; between polls the clock runs on from it while the sink plays.
 std::uint32_t PulseOutput::PlayedBytes() {
     if (!m_queued) {
         return 0;
     }
-    AwaitPauseTiming();
     if (!m_clock.Ended()) {
         if (!m_stream.Alive()) {
             m_clock.Lost();  // the server went away: counted as played to the end
@@ -365,17 +348,6 @@ void PulseOutput::OnDrained(pa_stream* stream, int /*success*/, void* self) {
 
 void PulseOutput::OnTiming(pa_stream* /*stream*/, int /*success*/, void* self) {
     static_cast<PulseOutput*>(self)->TakeTiming();
-}
-
-void PulseOutput::OnPauseTiming(pa_stream* /*stream*/, int success, void* self) {
-    auto* output = static_cast<PulseOutput*>(self);
-    output->TakeTiming();
-    output->m_holdTiming = success != 0;
-    if (output->m_pauseTiming != nullptr) {
-        pa_operation_unref(output->m_pauseTiming);
-        output->m_pauseTiming = nullptr;
-    }
-    output->m_connection->Signal();
 }
 
 void PulseOutput::OnLatencyUpdate(pa_stream* /*stream*/, void* self) {

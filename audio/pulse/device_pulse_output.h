@@ -65,14 +65,10 @@ class PulseOutput final : public OutputDevice {
     // Lock held: asks the server for fresh timing information (one request at a time).
     void RequestTiming();
     void TakeTiming();
-    // Lock held: waits for the pause's timing answer while it is on its way; drops the request.
-    void AwaitPauseTiming();
-    void DropPauseTiming();
 
     static void OnWrite(pa_stream* stream, std::size_t length, void* self);
     static void OnDrained(pa_stream* stream, int success, void* self);
     static void OnTiming(pa_stream* stream, int success, void* self);
-    static void OnPauseTiming(pa_stream* stream, int success, void* self);
     static void OnLatencyUpdate(pa_stream* stream, void* self);
 
     bool m_ownSession;
@@ -92,8 +88,6 @@ class PulseOutput final : public OutputDevice {
     // lock: the last timing request, kept so that it can be cancelled: the connection outlives
     // the device, and an answer must not reach a device that is gone.
     pa_operation* m_timing = nullptr;
-    // lock: the timing request sent behind the pause's cork, until it is answered.
-    pa_operation* m_pauseTiming = nullptr;
     // lock: the pause's timing has come; later information (a server that takes a moment to
     // stop, as PipeWire's does) would move the position of a paused stream.
     bool m_holdTiming = false;
