@@ -6,8 +6,8 @@
 namespace tavrel::memory {
 
 // Zeroed memory of at least `size` bytes mapped on its own, or null; `mapped` receives what
-// Unmap must be given.
-void* MapZeroed(std::size_t size, std::size_t& mapped) noexcept;
+// Unmap must be given. `writtenAtOnce`: the caller fills it now (not a page at a time later).
+void* MapZeroed(std::size_t size, bool writtenAtOnce, std::size_t& mapped) noexcept;
 void Unmap(void* memory, std::size_t mapped) noexcept;
 
 }  // namespace tavrel::memory

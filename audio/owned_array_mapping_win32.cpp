@@ -2,11 +2,14 @@
 // VirtualFree. (Large pages need a privilege a user does not have.)
 #include <windows.h>
 
+#include "owned_array.h"
 #include "owned_array_mapping.h"
 
 namespace tavrel::memory {
 
-void* MapZeroed(std::size_t size, std::size_t& mapped) noexcept {
+void ChooseMapping(Mapping /*mapping*/) noexcept {}
+
+void* MapZeroed(std::size_t size, bool /*writtenAtOnce*/, std::size_t& mapped) noexcept {
     mapped = size;
     return VirtualAlloc(nullptr, size, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
 }

@@ -14,7 +14,7 @@ std::atomic<std::size_t> g_held{0};
 void* Allocate(std::size_t size, bool zeroed, std::size_t& mapped) noexcept {
     mapped = 0;
     if (size >= kLargeArray) {
-        if (void* memory = MapZeroed(size, mapped)) {
+        if (void* memory = MapZeroed(size, !zeroed, mapped)) {
             return memory;
         }
         mapped = 0;

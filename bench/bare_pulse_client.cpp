@@ -56,6 +56,26 @@ void OnStreamState(pa_stream* /*stream*/, void* loop) {
     Signal(static_cast<pa_threaded_mainloop*>(loop));
 }
 
+// Lock held: the milliseconds until a new stream, running, is ready; it is then released.
+double TimeStreamMade(pa_threaded_mainloop* loop, pa_context* context, bool record,
+                      const pa_sample_spec& format, const pa_buffer_attr& attr) {
+    const auto start = Clock::now();
+    pa_stream* stream = pa_stream_new(context, "bare stream made", &format, nullptr);
+    pa_stream_set_state_callback(stream, &OnStreamState, loop);
+    const auto flags = static_cast<pa_stream_flags_t>(PA_STREAM_ADJUST_LATENCY);
+    if (record) {
+        pa_stream_connect_record(stream, nullptr, &attr, flags);
+    } else {
+        pa_stream_connect_playback(stream, nullptr, &attr, flags, nullptr, nullptr);
+    }
+    WaitReady(loop, stream);
+    const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    pa_stream_set_state_callback(stream, nullptr, nullptr);
+    pa_stream_disconnect(stream);
+    pa_stream_unref(stream);
+    return ms;
+}
+
 void OnContextState(pa_context* /*context*/, void* loop) {
     Signal(static_cast<pa_threaded_mainloop*>(loop));
 }
@@ -104,6 +124,13 @@ BareClientFloors MeasureBareClient() {
                 startPlay.push_back(TimeCork(loop, play, 0));
                 pause.push_back(TimeCork(loop, play, 1));
             }
+            std::vector<double> madeRecord, madePlay;
+            for (int i = 0; i < 7; ++i) {
+                madeRecord.push_back(TimeStreamMade(loop, context, true, format, recordAttr));
+                madePlay.push_back(TimeStreamMade(loop, context, false, format, playAttr));
+            }
+            floors.createRecordMs = Median(madeRecord);
+            floors.createPlayMs = Median(madePlay);
             floors.uncorkRecordMs = Median(startRecord);
             floors.uncorkPlayMs = Median(startPlay);
             floors.corkPlayMs = Median(pause);

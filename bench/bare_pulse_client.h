@@ -10,6 +10,10 @@ struct BareClientFloors {
     double uncorkRecordMs = 0;  // StartRecord's floor: a corked record stream started
     double uncorkPlayMs = 0;    // PlayRecord's and ResumePlay's: a corked playback stream started
     double corkPlayMs = 0;      // PausePlay's: a playing stream corked
+    // What a command that makes its stream waits for at least: a stream made with the
+    // component's settings, running, until it is ready.
+    double createRecordMs = 0;
+    double createPlayMs = 0;
 };
 
 // On the default server of this process's environment; `measured` is false without one.

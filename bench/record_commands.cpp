@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -19,6 +20,7 @@
 #include "bare_pulse_client.h"
 #include "com_platform.h"
 #include "device.h"
+#include "owned_array.h"
 #include "record.h"
 #include "timed_devices.h"
 #include "uncounted_object.h"
@@ -111,6 +113,17 @@ void PrintParts(int samples) {
 }  // namespace
 
 int main() {
+    // TAVREL_BENCH_MAPPING=pages|prefaulted|huge: the large arrays mapped that way instead of
+    // the chosen one, to compare them on the real commands (the product never reads it).
+    if (const char* mapping = std::getenv("TAVREL_BENCH_MAPPING")) {
+        const std::string name = mapping;
+        namespace memory = tavrel::memory;
+        memory::ChooseMapping(name == "pages"        ? memory::Mapping::Pages
+                              : name == "prefaulted" ? memory::Mapping::PagesPrefaulted
+                              : name == "huge"       ? memory::Mapping::HugePages
+                                                     : memory::Mapping::Chosen);
+        std::printf("large arrays mapped: %s\n", mapping);
+    }
     auto times = std::make_shared<tavrel::bench::StepTimes>();
     tavrel::ScopedReplacement<tavrel::DeviceFactory> timed(
         tavrel::DeviceFactorySeam(), std::make_shared<tavrel::bench::TimedDeviceFactory>(
@@ -142,13 +155,19 @@ int main() {
                      times->Sum({"out.GetPosition", "out.Prepare", "out.Write", "out.Restart"}),
                      times->Describe()};
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    times->Clear();
     const double pauseMs = TimeMs([&] { record.PausePlay(); });
+    const std::string pauseSteps = times->Describe();
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    times->Clear();
     const double resumeMs = TimeMs([&] { record.ResumePlay(); });
+    const std::string resumeSteps = times->Describe();
     record.StopPlay();
 
     // The same object again: its connection is kept, and its arrays cost what the first did.
+    times->Clear();
     const double secondStartMs = TimeMs([&] { record.StartRecord(key); });
+    const std::string secondStartSteps = times->Describe();
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     record.StopRecord();
     SysFreeString(key);
@@ -163,12 +182,21 @@ int main() {
     std::printf("streaming_cpu_seconds %.4f\n", cpuStreamed);
     std::printf("PausePlay %.2f ms, ResumePlay %.2f ms, second StartRecord %.2f ms\n", pauseMs,
                 resumeMs, secondStartMs);
+    std::printf("  device steps: PausePlay %s; ResumePlay %s; second StartRecord %s\n",
+                pauseSteps.c_str(), resumeSteps.c_str(), secondStartSteps.c_str());
     std::printf("ratio\tStopRecord of a full capture / 1.5 ms\t%.2f\t1\n", stop.total / 1.5);
     std::printf("ratio\tsecond StartRecord / first\t%.2f\t1.2\n", secondStartMs / start.total);
     if (bare.measured) {
         // Against a connected libpulse client's round trip on the same server, in this run.
         std::printf("bare client: uncork record %.3f ms, uncork playback %.3f ms, cork %.3f ms\n",
                     bare.uncorkRecordMs, bare.uncorkPlayMs, bare.corkPlayMs);
+        std::printf(
+            "bare client: a running record stream made %.3f ms, a playback stream %.3f ms\n",
+            bare.createRecordMs, bare.createPlayMs);
+        std::printf("ratio\tsecond StartRecord / bare record stream made\t%.2f\t1.3\n",
+                    secondStartMs / bare.createRecordMs);
+        std::printf("ratio\tPlayRecord's device open / bare playback stream made\t%.2f\t1.3\n",
+                    play.open / bare.createPlayMs);
         std::printf("ratio\tsecond StartRecord / bare uncork\t%.2f\t1.3\n",
                     secondStartMs / bare.uncorkRecordMs);
         std::printf("ratio\tPlayRecord / bare uncork\t%.2f\t1.3\n", play.total / bare.uncorkPlayMs);

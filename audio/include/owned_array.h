@@ -18,8 +18,20 @@ namespace memory {
 inline constexpr std::size_t kLargeArray = std::size_t{1} << 20;
 
 // `size` bytes (at least one), zeroed when asked (mapped memory always is); null when the
-// memory cannot be had. `mapped` receives the size of the mapping (0: from the heap).
+// memory cannot be had. `mapped` receives the size of the mapping (0: from the heap). An array
+// not asked zeroed is one its maker writes at once; a zeroed one (a capture buffer) is filled
+// later, a page at a time.
 void* Allocate(std::size_t size, bool zeroed, std::size_t& mapped) noexcept;
+
+// How large arrays are mapped (see owned_array_mapping_posix.cpp for the choice).
+enum class Mapping {
+    Chosen,           // what suits this kernel's settings
+    HugePages,        // transparent huge pages asked for (MADV_HUGEPAGE)
+    Pages,            // ordinary pages, faulted in when first written
+    PagesPrefaulted,  // ordinary pages; an array written at once is faulted in when mapped
+};
+// For the benchmark that compares them; the product never calls it.
+void ChooseMapping(Mapping mapping) noexcept;
 void Release(void* memory, std::size_t mapped) noexcept;
 
 // Bytes held by all owned arrays of the process now (their sizes as asked): for the tests that

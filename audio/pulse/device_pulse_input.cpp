@@ -149,10 +149,10 @@ int PulseInput::ConnectRecord(pa_stream* stream) {
     attr.prebuf = static_cast<std::uint32_t>(-1);
     attr.minreq = static_cast<std::uint32_t>(-1);
     attr.fragsize = static_cast<std::uint32_t>(pa_usec_to_bytes(kCaptureFragment, &m_spec));
-    const auto flags =
-        static_cast<pa_stream_flags_t>(PA_STREAM_START_CORKED | PA_STREAM_ADJUST_LATENCY);
-    m_corked = true;
-    return pa_stream_connect_record(stream, nullptr, &attr, flags);
+    // Made running, so that the command which starts the capture waits for the server once:
+    // what arrives before Start is dropped.
+    m_corked = false;
+    return pa_stream_connect_record(stream, nullptr, &attr, PA_STREAM_ADJUST_LATENCY);
 }
 
 void PulseInput::StopCapture() {

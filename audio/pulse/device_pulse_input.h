@@ -1,8 +1,9 @@
 // Private to the libpulse device layer: the default input as a record stream on the server's
 // default source.
 //
-// The loop's thread copies arriving bytes into the one handed-over buffer and counts them in
-// an atomic position; once the buffer is full the stream is corked and further data dropped.
+// The stream runs from Open (so Start asks the server nothing); the loop's thread copies what
+// arrives after Start into the one handed-over buffer and counts it in an atomic position, and
+// drops the rest. Once the buffer is full the stream is corked.
 // A server that goes away freezes the position where it was: GetPosition keeps answering it,
 // and Reset, Unprepare and Close succeed.
 #pragma once
@@ -36,7 +37,7 @@ class PulseInput final : public InputDevice {
     DeviceResult Close() override;
 
   private:
-    // Lock held: sets the callbacks and connects a new record stream, corked, on the default
+    // Lock held: sets the callbacks and connects a new record stream, running, on the default
     // source.
     int ConnectRecord(pa_stream* stream);
     // Lock held: the buffer is no longer written; the stream is released.

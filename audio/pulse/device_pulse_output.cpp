@@ -69,11 +69,25 @@ DeviceResult PulseOutput::Write() {
     if (m_length == 0) {
         return kDeviceOk;  // nothing to play: position 0 is the end
     }
-    Feed();
     if (m_paused) {
-        return kDeviceOk;  // waits for Restart
+        // Waits for Restart: the stream must not start on its prebuffer.
+        if (!m_corked) {
+            if (const DeviceResult result = Cork(true); result != kDeviceOk) {
+                return result;
+            }
+        }
+        Feed();
+        return kDeviceOk;
     }
-    return Cork(false);
+    if (m_corked) {
+        Feed();
+        return Cork(false);
+    }
+    // The stream runs from Open: the server starts it once its prebuffer is filled (or at the
+    // drain, for a sound shorter than that), so nothing is waited for here.
+    m_clock.Uncorking();
+    Feed();
+    return kDeviceOk;
 }
 
 DeviceResult PulseOutput::Pause() {
@@ -90,6 +104,7 @@ DeviceResult PulseOutput::Pause() {
     m_clock.Corking();
     pa_stream* stream = m_stream.Get();
     pa_operation* cork = pa_stream_cork(stream, 1, nullptr, nullptr);
+    m_corked = true;
     pa_operation* timing = cork != nullptr && m_queued
                                ? pa_stream_update_timing_info(stream, &PulseOutput::OnTiming, this)
                                : nullptr;
@@ -183,8 +198,13 @@ int PulseOutput::ConnectPlayback(pa_stream* stream) {
     attr.prebuf = static_cast<std::uint32_t>(-1);
     attr.minreq = static_cast<std::uint32_t>(-1);
     attr.fragsize = static_cast<std::uint32_t>(-1);
-    const auto flags = static_cast<pa_stream_flags_t>(
-        PA_STREAM_START_CORKED | PA_STREAM_ADJUST_LATENCY | PA_STREAM_AUTO_TIMING_UPDATE);
+    // Made running: with nothing written it waits for its prebuffer (the default, the target
+    // length), so that Write need not wait for an uncork. No automatic timing updates: the
+    // library would send one behind every cork and uncork, for the server to answer before
+    // the next request (PausePlay and ResumePlay took 0.1-0.3 ms longer); the position asks
+    // for its own.
+    const auto flags = static_cast<pa_stream_flags_t>(PA_STREAM_ADJUST_LATENCY);
+    m_corked = false;
     return pa_stream_connect_playback(stream, nullptr, &attr, flags, nullptr, nullptr);
 }
 
@@ -211,6 +231,7 @@ DeviceResult PulseOutput::Cork(bool corked) {
     } else {
         m_clock.Uncorking();
     }
+    m_corked = corked;
     const DeviceResult result = m_connection->WaitForOperation(
         pa_stream_cork(m_stream.Get(), corked ? 1 : 0, nullptr, nullptr), kOperationTimeout);
     if (corked) {
@@ -264,7 +285,7 @@ void PulseOutput::Feed() {
 }
 
 // Every answer asks for fresh timing information, so the clock's anchor is at most one poll
-// old (or one automatic update when polled rarely).
+// old; between polls the clock runs on from it while the sink plays.
 std::uint32_t PulseOutput::PlayedBytes() {
     if (!m_queued) {
         return 0;

@@ -2,7 +2,8 @@
 // server's default sink.
 //
 // The loop's thread feeds the one handed-over buffer to the server as it asks for data, and
-// drains the stream once all of it was written. Pause and Restart cork and uncork the stream.
+// drains the stream once all of it was written. The stream is made uncorked: it starts once
+// Write has filled its prebuffer. Pause and Restart cork and uncork it.
 //
 // The position is what the sink has actually played, in bytes, computed from the server's
 // timing information (see PlaybackClock): it reaches the buffer's length only once the
@@ -50,8 +51,8 @@ class PulseOutput final : public OutputDevice {
         std::uint64_t Now() const override { return pa_rtclock_now(); }
     };
 
-    // Lock held: sets the callbacks and connects a new playback stream, corked, on the default
-    // sink.
+    // Lock held: sets the callbacks and connects a new playback stream on the default sink,
+    // uncorked and waiting for its prebuffer.
     int ConnectPlayback(pa_stream* stream);
     // Lock held: the buffer is no longer read; the stream is released.
     void StopPlayback();
@@ -82,6 +83,7 @@ class PulseOutput final : public OutputDevice {
     bool m_prepared = false;
     bool m_queued = false;            // lock: Write until Reset
     bool m_paused = false;            // lock: Pause until Restart
+    bool m_corked = false;            // lock: the stream's state as last asked
     pa_operation* m_drain = nullptr;  // lock
     // lock: the last timing request, kept so that it can be cancelled: the connection outlives
     // the device, and an answer must not reach a device that is gone.

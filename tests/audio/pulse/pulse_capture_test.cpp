@@ -91,6 +91,27 @@ TEST_F(PulseCapture, PositionAdvancesInRealTimeAndStopsAtTheBufferLength) {
     EXPECT_TRUE(Stop(*input));
 }
 
+// The stream runs from Open; what arrives before Start is not kept, so the buffer still takes
+// its own duration to fill after Start (a lower bound only: a loaded machine is slower).
+TEST_F(PulseCapture, NothingArrivingBeforeStartIsKept) {
+    const std::uint32_t length = BytesFor(0.5);
+    std::vector<std::uint8_t> buffer(length, 0);
+    auto input = m_factory->CreateInput();
+    ASSERT_EQ(input->Open(Mono16()), kDeviceOk);
+    ASSERT_EQ(input->Prepare(buffer.data(), length), kDeviceOk);
+    ASSERT_EQ(input->AddBuffer(), kDeviceOk);
+    Sleep(Seconds(0.4));
+    EXPECT_EQ(InputPosition(*input), 0u);
+
+    const auto start = Clock::now();
+    ASSERT_EQ(input->Start(), kDeviceOk);
+    ASSERT_TRUE(PollUntil([&] { return InputPosition(*input) >= length; }, Seconds(10)));
+    EXPECT_GE(Seconds(Clock::now() - start).count(), 0.4);
+    EXPECT_EQ(input->Reset(), kDeviceOk);
+    EXPECT_EQ(input->Unprepare(), kDeviceOk);
+    EXPECT_EQ(input->Close(), kDeviceOk);
+}
+
 TEST_F(PulseCapture, RecordsTheToneInput) {
     ScopedEnv source("PULSE_SOURCE", "tonemic");
     const std::uint32_t length = BytesFor(1.0);
