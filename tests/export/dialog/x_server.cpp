@@ -10,7 +10,12 @@
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
+#include <sstream>
 #include <string_view>
+#include <thread>
+#include <vector>
+
+#include "child_process.h"
 
 namespace tavrel::testing {
 
@@ -32,6 +37,23 @@ std::string FindProgram(const std::string& name) {
             return candidate.string();
         }
         folders.remove_prefix(end == std::string_view::npos ? folders.size() : end + 1);
+    }
+    return {};
+}
+
+std::string WaitForWindow(const std::string& pattern, std::chrono::seconds patience) {
+    const auto deadline = std::chrono::steady_clock::now() + patience;
+    const std::string bound = std::to_string(patience.count());
+    while (std::chrono::steady_clock::now() < deadline) {
+        // timeout(1) bounds a search that a lost display would hang.
+        std::istringstream ids(
+            RunChild({"timeout", bound, "xdotool", "search", "--onlyvisible", "--name", pattern})
+                .output);
+        std::string window;
+        if (std::getline(ids, window) && !window.empty()) {
+            return window;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
     return {};
 }

@@ -27,6 +27,7 @@ using namespace std::chrono_literals;
 using testing::FindProgram;
 using testing::ScopedEnv;
 using testing::TempFolder;
+using testing::WaitForWindow;
 using testing::XServer;
 
 // Generous: a window on a loaded machine may take long to appear; nothing here races a clock.
@@ -81,11 +82,7 @@ class RunningDialog final {
     RunningDialog& operator=(const RunningDialog&) = delete;
 
     // The id of the visible window that has the dialog's title.
-    std::string Window() {
-        const std::vector<std::string> ids = Lines(XDo(
-            {"search", "--sync", "--onlyvisible", "--name", std::string("^") + kTitleUtf8 + "$"}));
-        return ids.empty() ? std::string() : ids.front();
-    }
+    std::string Window() { return WaitForWindow(std::string("^") + kTitleUtf8 + "$", kPatience); }
     // The id of a visible zenity window other than `other`.
     std::string WindowOtherThan(const std::string& other) {
         const auto deadline = std::chrono::steady_clock::now() + kPatience;

@@ -6,9 +6,7 @@
 #include <fstream>
 #include <future>
 #include <memory>
-#include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "child_process.h"
@@ -38,18 +36,8 @@ std::string XDo(std::vector<std::string> arguments) {
 }
 
 // Waits for the visible window of that title and presses `key` in it; false when none came.
-// The search is repeated rather than left to xdotool's --sync: a window that closes while
-// xdotool walks the tree (the box answered just before) ends its search with nothing found.
 bool Answer(const std::string& title, const std::string& key) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    std::string window;
-    while (window.empty() && std::chrono::steady_clock::now() < deadline) {
-        std::istringstream ids(XDo({"search", "--onlyvisible", "--name", "^" + title + "$"}));
-        if (!std::getline(ids, window) || window.empty()) {
-            window.clear();
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        }
-    }
+    const std::string window = WaitForWindow("^" + title + "$", std::chrono::seconds(60));
     if (window.empty()) {
         return false;
     }
