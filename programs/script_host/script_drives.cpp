@@ -132,11 +132,11 @@ class Drives final : public NativeObject {
                 return Value::Array(std::move(array));
             }
             case 0: {
-                std::string spec;
-                if (arguments.empty() || !TextOf(arguments[0], true, spec)) {
+                std::string driveName;
+                if (arguments.empty() || !TextOf(arguments[0], true, driveName)) {
                     throw HostError(arguments.empty() ? 449 : 13, "Drives.Item");
                 }
-                return ValueOfNative(NewDriveFor(spec));
+                return ValueOfNative(NewDriveFor(driveName));
             }
             default:
                 throw HostError(438);
@@ -150,9 +150,9 @@ NativeObject* NewDrives() {
     return new Drives();
 }
 
-NativeObject* NewDriveFor(const std::string& spec) {
-    if (spec != kRoot) {
-        throw HostError(68, spec + " (Linux has one drive, /)");
+NativeObject* NewDriveFor(const std::string& driveName) {
+    if (driveName != kRoot) {
+        throw HostError(68, driveName + " (Linux has one drive, /)");
     }
     return new Drive();
 }
