@@ -10,7 +10,7 @@ namespace tavrel::script {
 // FileSystemObject.Drives: a collection of the one drive.
 NativeObject* NewDrives();
 // FileSystemObject.GetDrive(spec): the drive for "/", else error 68 (device unavailable).
-NativeObject* NewDriveFor(const std::string& spec);
+NativeObject* NewDriveFor(const std::string& driveName);
 
 // A Folder object for a path, for the drive's RootFolder (script_file_system.cpp).
 NativeObject* NewFolderObject(const std::string& path);
